@@ -1,0 +1,97 @@
+#include "crypto/dcp_rc4.h"
+
+#include "crypto/dcp_errors.h"
+#include "crypto/secure_wipe.h"
+
+#include <cstring>
+
+TDCP_rc4::TDCP_rc4(TComponent *AOwner) : TDCP_cipher(AOwner)
+{
+    // A new cipher is unkeyed with its key material already wiped.
+    Burn();
+}
+
+TDCP_rc4::~TDCP_rc4()
+{
+    if (fInitialized)
+        Burn();
+}
+
+void TDCP_rc4::Init(const void *Key, std::uint32_t Size, const void *InitVector)
+{
+    TDCP_cipher::Init(Key, Size, InitVector);
+    const std::uint32_t keyBytes = Size / 8;
+    if (keyBytes == 0) {
+        // 4 bits pass the generic check but leave no whole key byte to schedule.
+        Burn();
+        throw EDCP_cipher(DcpMessages::InvalidKeySize);
+    }
+    const auto *key = static_cast<const std::uint8_t *>(Key);
+    for (int n = 0; n < 256; ++n)
+        KeyData[n] = std::uint8_t(n);
+    std::uint8_t j = 0;
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        j = std::uint8_t(j + KeyData[n] + key[n % keyBytes]);
+        std::swap(KeyData[n], KeyData[j]);
+    }
+    std::memcpy(KeyOrg, KeyData, sizeof KeyOrg);
+}
+
+void TDCP_rc4::Burn()
+{
+    secureWipe(KeyOrg, sizeof KeyOrg, 0xFF);
+    secureWipe(KeyData, sizeof KeyData, 0xFF);
+    TDCP_cipher::Burn();
+}
+
+void TDCP_rc4::Reset()
+{
+    std::memcpy(KeyData, KeyOrg, sizeof KeyData);
+}
+
+void TDCP_rc4::transform(const void *Indata, void *Outdata, std::uint32_t Size)
+{
+    if (!fInitialized)
+        throw EDCP_cipher(DcpMessages::CipherNotInitialized);
+    const auto *in = static_cast<const std::uint8_t *>(Indata);
+    auto *out = static_cast<std::uint8_t *>(Outdata);
+    std::uint8_t *s = KeyData;
+    // i and j start at zero on every call: the stored formats rely on it.
+    std::uint32_t i = 0, j = 0;
+    for (std::uint32_t k = 0; k < Size; ++k) {
+        i = (i + 1) & 0xFF;
+        const std::uint32_t t = s[i];
+        j = (j + t) & 0xFF;
+        const std::uint32_t u = s[j];
+        s[i] = std::uint8_t(u);
+        s[j] = std::uint8_t(t);
+        out[k] = in[k] ^ s[(t + u) & 0xFF];
+    }
+}
+
+void TDCP_rc4::Encrypt(const void *Indata, void *Outdata, std::uint32_t Size)
+{
+    transform(Indata, Outdata, Size);
+}
+
+void TDCP_rc4::Decrypt(const void *Indata, void *Outdata, std::uint32_t Size)
+{
+    transform(Indata, Outdata, Size);
+}
+
+bool TDCP_rc4::SelfTest()
+{
+    static const std::uint8_t key[5] = {0x61, 0x8A, 0x63, 0xD2, 0xFB};
+    static const std::uint8_t plain[5] = {0xDC, 0xEE, 0x4C, 0xF9, 0x2C};
+    static const std::uint8_t cipher[5] = {0xF1, 0x38, 0x29, 0xC9, 0xDE};
+    TDCP_rc4 rc4;
+    rc4.Init(key, 40, nullptr);
+    std::uint8_t data[5];
+    rc4.Encrypt(plain, data, 5);
+    const bool encrypted = std::memcmp(data, cipher, 5) == 0;
+    rc4.Reset();
+    rc4.Decrypt(data, data, 5);
+    const bool decrypted = std::memcmp(data, plain, 5) == 0;
+    rc4.Burn();
+    return encrypted && decrypted;
+}
