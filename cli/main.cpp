@@ -1,1 +1,68 @@
-int main() { return 0; }
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "platform/codepage.h"
+#include "platform/settings_store.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr CliCommand Commands[] = {
+    {"info", "Tell what kind of file FILE is (no password needed)", runInfo},
+    {"doc-decrypt", "Write the text stored in an encrypted document", runDocDecrypt},
+    {"doc-encrypt", "Store a text in a new encrypted document", runDocEncrypt},
+};
+
+void printUsage(std::FILE *to)
+{
+    std::fputs("Usage: quorvel-cli COMMAND [OPTIONS] ARGS\n"
+               "Works on Quorvel's encrypted documents and files.\n\nCommands:\n",
+               to);
+    for (const CliCommand &command : Commands)
+        std::fprintf(to, "  %-14s %s\n", command.name, command.summary);
+    std::fputs("\n'quorvel-cli COMMAND --help' describes a command.\n"
+               "Exit codes: 0 success, 2 usage, 3 wrong password, 4 not a container, 5 damaged,\n"
+               "6 newer or other version, 7 input/output error.\n",
+               to);
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "quorvel-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        printUsage(stderr);
+        return ExitUsage;
+    }
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printUsage(stdout);
+        return ExitSuccess;
+    }
+    for (const CliCommand &command : Commands) {
+        if (args.first() != QLatin1String(command.name))
+            continue;
+        try {
+            CodePage::setAnsi(SettingsStore::readAnsiCodePage());
+            return command.run(args);
+        } catch (const CliError &e) {
+            printError(QString::fromStdString(e.what()));
+            return e.exitCode();
+        } catch (const std::exception &e) {
+            printError(QString::fromStdString(e.what()));
+            return ExitIoError;
+        }
+    }
+    printError(QStringLiteral("unknown command \"%1\"; see --help").arg(args.first()));
+    return ExitUsage;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// One entry per command; args[0] is the command's name.
+struct CliCommand
+{
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &args);
+};
+
+int runInfo(const QStringList &args);
+int runDocDecrypt(const QStringList &args);
+int runDocEncrypt(const QStringList &args);

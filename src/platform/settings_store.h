@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The program's settings store: the registry key on Windows, an INI file under the user's
+// configuration folder elsewhere (XDG_CONFIG_HOME is honoured, which is how tests and scripts
+// point it at a folder of their own).
+namespace SettingsStore {
+
+namespace Keys {
+inline const QString QuorvelVersion = QStringLiteral("QuorvelVersion");
+inline const QString QuorvelStyle = QStringLiteral("QuorvelStyle");
+inline const QString ParamData = QStringLiteral("ParamData");
+inline const QString AnsiCodePage = QStringLiteral("AnsiCodePage");
+inline const QString FileToolPassphrase = QStringLiteral("FileToolPassphrase");
+} // namespace Keys
+
+// The file tool's fixed passphrase; a setting so that it is not a constant of the code.
+inline const QString DefaultFileToolPassphrase = QStringLiteral("KelVimrO");
+
+std::unique_ptr<QSettings> open();
+
+// Tests: use this INI file instead of the user's store (empty string: back to the default).
+void setLocationOverride(const QString &iniFile);
+
+// The code page for passwords and text: the setting, else the platform default.
+int readAnsiCodePage();
+QString readFileToolPassphrase();
+
+} // namespace SettingsStore
