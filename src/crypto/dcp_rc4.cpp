@@ -3,6 +3,8 @@
 #include "crypto/dcp_errors.h"
 #include "crypto/secure_wipe.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 TDCP_rc4::TDCP_rc4(TComponent *AOwner) : TDCP_cipher(AOwner)
@@ -55,18 +57,46 @@ void TDCP_rc4::transform(const void *Indata, void *Outdata, std::uint32_t Size)
         throw EDCP_cipher(DcpMessages::CipherNotInitialized);
     const auto *in = static_cast<const std::uint8_t *>(Indata);
     auto *out = static_cast<std::uint8_t *>(Outdata);
-    std::uint8_t *s = KeyData;
+
+    // The permutation is worked on as 32-bit cells: byte cells cost partial-register merges on
+    // every swap. It is copied in and back once per call, which 8192-byte calls amortise.
+    std::uint32_t s[256];
+    for (int n = 0; n < 256; ++n)
+        s[n] = KeyData[n];
+
     // i and j start at zero on every call: the stored formats rely on it.
     std::uint32_t i = 0, j = 0;
-    for (std::uint32_t k = 0; k < Size; ++k) {
+    auto next = [&s, &i, &j]() -> std::uint64_t {
         i = (i + 1) & 0xFF;
         const std::uint32_t t = s[i];
         j = (j + t) & 0xFF;
         const std::uint32_t u = s[j];
-        s[i] = std::uint8_t(u);
-        s[j] = std::uint8_t(t);
-        out[k] = in[k] ^ s[(t + u) & 0xFF];
+        s[i] = u;
+        s[j] = t;
+        return s[(t + u) & 0xFF];
+    };
+    std::uint32_t k = 0;
+    // Eight keystream bytes gathered into one word, one XOR per eight bytes.
+    for (; k + 8 <= Size; k += 8) {
+        std::uint64_t ks = next();
+        ks |= next() << 8;
+        ks |= next() << 16;
+        ks |= next() << 24;
+        ks |= next() << 32;
+        ks |= next() << 40;
+        ks |= next() << 48;
+        ks |= next() << 56;
+        std::uint64_t block;
+        std::memcpy(&block, in + k, 8);
+        block ^= qToLittleEndian(ks);
+        std::memcpy(out + k, &block, 8);
     }
+    for (; k < Size; ++k)
+        out[k] = std::uint8_t(in[k] ^ next());
+
+    for (int n = 0; n < 256; ++n)
+        KeyData[n] = std::uint8_t(s[n]);
+    secureWipe(s, sizeof s);
 }
 
 void TDCP_rc4::Encrypt(const void *Indata, void *Outdata, std::uint32_t Size)
