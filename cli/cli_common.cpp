@@ -22,13 +22,15 @@ CommandLine::CommandLine(const QStringList &args, const QString &description, co
 void CommandLine::addPasswordOptions()
 {
     m_parser.addOption({QStringLiteral("password-file"),
-                        QStringLiteral("Read the password from the first line of <file>."), QStringLiteral("file")});
+                        QStringLiteral("Read the password from the first line of <file>."),
+                        QStringLiteral("file")});
     m_parser.addOption({QStringLiteral("password-fd"),
                         QStringLiteral("Read the password from file descriptor <fd> up to a line feed."),
                         QStringLiteral("fd")});
-    m_parser.addOption({QStringLiteral("codepage"),
-                        QStringLiteral("Code page the password is keyed in (default: the AnsiCodePage setting)."),
-                        QStringLiteral("n")});
+    m_parser.addOption(
+        {QStringLiteral("codepage"),
+         QStringLiteral("Code page the password is keyed in (default: the AnsiCodePage setting)."),
+         QStringLiteral("n")});
 }
 
 bool CommandLine::parse(int minPositional, int maxPositional)
@@ -72,7 +74,8 @@ QByteArray CommandLine::passphrase(bool confirm) const
         const QString path = m_parser.value(QStringLiteral("password-file"));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw CliError(ExitIoError, QStringLiteral("cannot read password file %1: %2").arg(path, file.errorString()));
+            throw CliError(ExitIoError,
+                           QStringLiteral("cannot read password file %1: %2").arg(path, file.errorString()));
         QByteArray line = file.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -85,16 +88,19 @@ QByteArray CommandLine::passphrase(bool confirm) const
         if (!ok || fd < 0)
             throw CliError(ExitUsage, QStringLiteral("--password-fd needs a file descriptor number"));
         if (!Terminal::readLineFromFd(fd, line))
-            throw CliError(ExitIoError, QStringLiteral("cannot read the password from descriptor %1").arg(fd));
+            throw CliError(ExitIoError,
+                           QStringLiteral("cannot read the password from descriptor %1").arg(fd));
         password = QString::fromUtf8(line);
         line.fill('\0');
     } else {
         if (!Terminal::readHiddenLine(QStringLiteral("Password: "), password))
-            throw CliError(ExitUsage,
-                           QStringLiteral("no password: give --password-file or --password-fd, or run on a terminal"));
+            throw CliError(
+                ExitUsage,
+                QStringLiteral("no password: give --password-file or --password-fd, or run on a terminal"));
         if (confirm) {
             QString again;
-            const bool same = Terminal::readHiddenLine(QStringLiteral("Repeat password: "), again) && again == password;
+            const bool same =
+                Terminal::readHiddenLine(QStringLiteral("Repeat password: "), again) && again == password;
             again.fill(QLatin1Char('\0'));
             if (!same) {
                 password.fill(QLatin1Char('\0'));
@@ -121,7 +127,8 @@ QByteArray readWholeFile(const QString &path)
 void writeFileAtomically(const QString &path, QByteArrayView data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), data.size()) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), data.size()) != data.size() ||
+        !file.commit())
         throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
@@ -129,7 +136,8 @@ void writeStdout(QByteArrayView data)
 {
     if (data.isEmpty())
         return;
-    if (std::fwrite(data.data(), 1, size_t(data.size()), stdout) != size_t(data.size()) || std::fflush(stdout) != 0)
+    if (std::fwrite(data.data(), 1, size_t(data.size()), stdout) != size_t(data.size()) ||
+        std::fflush(stdout) != 0)
         throw CliError(ExitIoError, QStringLiteral("cannot write to standard output"));
 }
 

@@ -12,7 +12,8 @@
 #include <stdexcept>
 
 // Exit codes every command keeps to.
-enum ExitCode : int {
+enum ExitCode : int
+{
     ExitSuccess = 0,
     ExitUsage = 2,
     ExitWrongPassword = 3,
@@ -28,8 +29,7 @@ class CliError : public std::runtime_error
 public:
     CliError(int exitCode, const QString &message)
         : std::runtime_error(message.toStdString()), m_exitCode(exitCode)
-    {
-    }
+    {}
     int exitCode() const { return m_exitCode; }
 
 private:

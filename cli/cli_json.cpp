@@ -39,7 +39,8 @@ std::int32_t intField(const QJsonObject &o, const char *key)
         return 0;
     const double d = v.toDouble(0.5);
     if (!v.isDouble() || d != double(std::int64_t(d)) || d < -2147483648.0 || d > 4294967295.0)
-        throw CliError(ExitUsage, QStringLiteral("style field \"%1\" must be a 32-bit integer").arg(QLatin1String(key)));
+        throw CliError(ExitUsage,
+                       QStringLiteral("style field \"%1\" must be a 32-bit integer").arg(QLatin1String(key)));
     // Colours may be written unsigned; they are stored as 32-bit two's-complement values.
     return std::int32_t(std::uint32_t(std::int64_t(d)));
 }

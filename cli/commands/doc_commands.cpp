@@ -28,7 +28,8 @@ QJsonValue versionOf(const QByteArray &tag)
 QFile &openForReading(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
     return file;
 }
 
@@ -57,7 +58,8 @@ int olderVersionOption(const CommandLine &cl)
     bool ok = false;
     const int version = text.toInt(&ok);
     if (!ok || text.size() != 2 || version < 10 || version > DocContainer::LastOlderVersion)
-        throw CliError(ExitUsage, QStringLiteral("--older-structure takes a two-digit version from 10 to 31"));
+        throw CliError(ExitUsage,
+                       QStringLiteral("--older-structure takes a two-digit version from 10 to 31"));
     return version;
 }
 
@@ -66,7 +68,8 @@ TFontBookmark stylesOption(const CommandLine &cl, int codePage)
     if (!cl.isSet(QStringLiteral("styles")))
         return {};
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(readWholeFile(cl.value(QStringLiteral("styles"))), &error);
+    const QJsonDocument json =
+        QJsonDocument::fromJson(readWholeFile(cl.value(QStringLiteral("styles"))), &error);
     if (error.error != QJsonParseError::NoError)
         throw CliError(ExitUsage, QStringLiteral("styles file: %1").arg(error.errorString()));
     return CliJson::stylesFromJson(json.isArray() ? QJsonValue(json.array()) : QJsonValue(json.object()),
@@ -77,14 +80,16 @@ TFontBookmark stylesOption(const CommandLine &cl, int codePage)
 
 int runInfo(const QStringList &args)
 {
-    CommandLine cl(args, QStringLiteral("Prints JSON {kind, tag, version} for FILE without asking for a password."),
+    CommandLine cl(args,
+                   QStringLiteral("Prints JSON {kind, tag, version} for FILE without asking for a password."),
                    QStringLiteral("FILE"));
     if (!cl.parse(1, 1))
         return ExitSuccess;
     QFile file(cl.positional(0));
     const QByteArray tag = openForReading(file).read(DocContainer::TagLength);
     if (file.error() != QFileDevice::NoError)
-        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
 
     QJsonObject info;
     auto startsWith = [&tag](const char *magic) { return tag.startsWith(QByteArrayView(magic)); };
@@ -156,13 +161,16 @@ int runDocEncrypt(const QStringList &args)
     CommandLine cl(args, QStringLiteral("Writes an encrypted document around the bytes of PAYLOAD."),
                    QStringLiteral("PAYLOAD"));
     cl.parser().addOptions({
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The container to write."),
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("The container to write."),
          QStringLiteral("out")},
         {QStringLiteral("type"),
-         QStringLiteral("Document type flag: Crp, CrpTxT, Rtf or TxT (default: from the extension of <out>)."),
+         QStringLiteral(
+             "Document type flag: Crp, CrpTxT, Rtf or TxT (default: from the extension of <out>)."),
          QStringLiteral("type")},
         {QStringLiteral("show-map"), QStringLiteral("Build the document map when the document is opened.")},
-        {QStringLiteral("styles"), QStringLiteral("The three map styles as JSON (as doc-decrypt --json prints them)."),
+        {QStringLiteral("styles"),
+         QStringLiteral("The three map styles as JSON (as doc-decrypt --json prints them)."),
          QStringLiteral("file")},
         {QStringLiteral("older-structure"),
          QStringLiteral("Write the older structure with version <nn> (10 to 31): no style block."),
@@ -195,7 +203,8 @@ int runDocEncrypt(const QStringList &args)
             throw StreamWriteError(file.errorString().toStdString());
     } catch (const std::exception &e) {
         secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
-        throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(output, QString::fromLocal8Bit(e.what())));
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot write %1: %2").arg(output, QString::fromLocal8Bit(e.what())));
     }
     secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
     return ExitSuccess;

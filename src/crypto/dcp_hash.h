@@ -58,10 +58,10 @@ struct TDCP_hashclass
     bool (*SelfTest)();
     std::unique_ptr<TDCP_hash> (*Create)(TComponent *AOwner);
 
-    template <class Hash>
-    static constexpr TDCP_hashclass of()
+    template <class Hash> static constexpr TDCP_hashclass of()
     {
-        return {&Hash::GetId, &Hash::GetAlgorithm, &Hash::GetHashSize, &Hash::SelfTest,
-                [](TComponent *owner) -> std::unique_ptr<TDCP_hash> { return std::make_unique<Hash>(owner); }};
+        return {
+            &Hash::GetId, &Hash::GetAlgorithm, &Hash::GetHashSize, &Hash::SelfTest,
+            [](TComponent *owner) -> std::unique_ptr<TDCP_hash> { return std::make_unique<Hash>(owner); }};
     }
 };

@@ -20,7 +20,8 @@ CheckCharSource &systemCheckCharSource();
 
 namespace CheckBlock {
 // 76 characters, "^" standing twice: it comes up twice as often as any other.
-inline constexpr char Table[] = "abc%d1>efgh8i@j<klm4~nop6q0r7stuvw*x$yzABCD5^E2FG3!HI^JKLMN_OPQ9RSTU:VW,X.YZ";
+inline constexpr char Table[] =
+    "abc%d1>efgh8i@j<klm4~nop6q0r7stuvw*x$yzABCD5^E2FG3!HI^JKLMN_OPQ9RSTU:VW,X.YZ";
 inline constexpr std::uint32_t TableLength = sizeof Table - 1;
 inline constexpr int DocumentLength = 12;
 inline constexpr int SerialisedDocumentBytes = 4 + DocumentLength;

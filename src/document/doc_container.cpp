@@ -159,7 +159,8 @@ void writeDocContainer(QIODevice &out, const DocWriteRequest &request, CheckChar
         throw std::invalid_argument("a document of 4 GiB or more cannot be stored");
 
     TDArrayByteTmp tag(DocContainer::TagLength, '\0');
-    StrToArrayByte(DocContainer::versionTag(older ? request.olderVersion : DocContainer::CurrentVersion), tag);
+    StrToArrayByte(DocContainer::versionTag(older ? request.olderVersion : DocContainer::CurrentVersion),
+                   tag);
     writeAll(out, tag.constData(), tag.size());
 
     TDCP_rc4 cipher;

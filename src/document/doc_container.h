@@ -28,7 +28,8 @@ QString versionTag(int version = CurrentVersion);
 // when Array is shorter than the text. The result is not used.
 int StrToArrayByte(const QString &Str, TDArrayByteTmp &Array);
 
-enum class DocReadStatus {
+enum class DocReadStatus
+{
     Ok,
     NotContainer,         // does not begin with "CRPDOCv"
     DamagedStructure,     // version is not a number, or too short for its tag and check block
@@ -70,8 +71,8 @@ struct DocWriteRequest
     QByteArray passphrase; // the password's code-page bytes
     DocStyleState style;
     QByteArrayView payload;
-    int codePage = 0;      // for the style names
-    int olderVersion = 0;  // 0: current structure; 10..31: that tag and no style block
+    int codePage = 0;     // for the style names
+    int olderVersion = 0; // 0: current structure; 10..31: that tag and no style block
 };
 
 // Writes a container to out. Throws std::invalid_argument for an older version that is not a

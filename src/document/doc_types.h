@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Kind of a document; the ordinal values 0 to 5 are fixed.
-enum class TType_doc : std::uint8_t {
+enum class TType_doc : std::uint8_t
+{
     Rtf,
     TxT,
     Crp,    // container of rich text

@@ -112,7 +112,8 @@ QString toUnicode(QByteArrayView bytes, int codePage)
         return {};
     const int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), nullptr, 0);
     QString out(n, Qt::Uninitialized);
-    MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()), n);
+    MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()),
+                        n);
     return out;
 }
 

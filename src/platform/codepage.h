@@ -24,10 +24,19 @@ QByteArray fromUnicode(QStringView text, int codePage);
 // A byte sequence the code page does not define becomes U+FFFD.
 QString toUnicode(QByteArrayView bytes, int codePage);
 
-inline QByteArray toAnsi(QStringView text) { return fromUnicode(text, ansi()); }
-inline QString fromAnsi(QByteArrayView bytes) { return toUnicode(bytes, ansi()); }
+inline QByteArray toAnsi(QStringView text)
+{
+    return fromUnicode(text, ansi());
+}
+inline QString fromAnsi(QByteArrayView bytes)
+{
+    return toUnicode(bytes, ansi());
+}
 
 // The key rule: a password becomes the code-page bytes that SHA-1 turns into the RC4 key.
-inline QByteArray passphraseBytes(QStringView password, int codePage) { return fromUnicode(password, codePage); }
+inline QByteArray passphraseBytes(QStringView password, int codePage)
+{
+    return fromUnicode(password, codePage);
+}
 
 } // namespace CodePage

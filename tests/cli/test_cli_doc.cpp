@@ -29,12 +29,16 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QVariant>("version");
-        QTest::newRow("document") << QByteArray("CRPDOCv35rest") << "document-container" << "CRPDOCv35" << QVariant(35);
-        QTest::newRow("damaged document") << QByteArray("CRPDOCv3x") << "document-container" << "CRPDOCv3x"
-                                          << QVariant();
-        QTest::newRow("file") << QByteArray("CRPFLSv31....") << "file-container" << "CRPFLSv31" << QVariant(31);
-        QTest::newRow("plain") << QByteArray("hello") << "plain" << "" << QVariant();
-        QTest::newRow("empty") << QByteArray() << "plain" << "" << QVariant();
+        QTest::newRow("document") << QByteArray("CRPDOCv35rest") << "document-container"
+                                  << "CRPDOCv35" << QVariant(35);
+        QTest::newRow("damaged document") << QByteArray("CRPDOCv3x") << "document-container"
+                                          << "CRPDOCv3x" << QVariant();
+        QTest::newRow("file") << QByteArray("CRPFLSv31....") << "file-container"
+                              << "CRPFLSv31" << QVariant(31);
+        QTest::newRow("plain") << QByteArray("hello") << "plain"
+                               << "" << QVariant();
+        QTest::newRow("empty") << QByteArray() << "plain"
+                               << "" << QVariant();
     }
     void info()
     {
@@ -63,19 +67,22 @@ private slots:
             {"name": "Заголовок", "size": 14, "color": 255, "backColor": 65535, "charset": 204, "bold": true},
             {"name": "Sub", "size": 12, "italic": true, "underline": true},
             {"name": "Item", "strikeOut": true, "color": 4294967295}])");
-        auto r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("in.rtf"), payload),
-                                       QStringLiteral("-o"), cli.path(QStringLiteral("doc.rtfcrp")),
-                                       QStringLiteral("--show-map"), QStringLiteral("--styles"), stylesJson},
-                                      pw));
+        auto r = cli.run(
+            withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("in.rtf"), payload),
+                          QStringLiteral("-o"), cli.path(QStringLiteral("doc.rtfcrp")),
+                          QStringLiteral("--show-map"), QStringLiteral("--styles"), stylesJson},
+                         pw));
         QCOMPARE(r.exitCode, 0);
         QVERIFY(cli.readFile(QStringLiteral("doc.rtfcrp")).startsWith("CRPDOCv35"));
 
-        r = cli.run(withPassword({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("doc.rtfcrp"))}, pw));
+        r = cli.run(
+            withPassword({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("doc.rtfcrp"))}, pw));
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, payload);
 
         r = cli.run(withPassword({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("doc.rtfcrp")),
-                                  QStringLiteral("--json"), QStringLiteral("-o"), cli.path(QStringLiteral("out.rtf"))},
+                                  QStringLiteral("--json"), QStringLiteral("-o"),
+                                  cli.path(QStringLiteral("out.rtf"))},
                                  pw));
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(cli.readFile(QStringLiteral("out.rtf")), payload);
@@ -95,7 +102,8 @@ private slots:
         QCOMPARE(group.value(QStringLiteral("bold")).toBool(), true);
         QCOMPARE(group.value(QStringLiteral("italic")).toBool(), false);
         const QJsonObject sub = styles.at(1).toObject();
-        QVERIFY(sub.value(QStringLiteral("italic")).toBool() && sub.value(QStringLiteral("underline")).toBool());
+        QVERIFY(sub.value(QStringLiteral("italic")).toBool() &&
+                sub.value(QStringLiteral("underline")).toBool());
         QCOMPARE(styles.at(2).toObject().value(QStringLiteral("color")).toInt(), -1);
         QCOMPARE(styles.at(2).toObject().value(QStringLiteral("strikeOut")).toBool(), true);
     }
@@ -104,28 +112,30 @@ private slots:
     {
         CliRunner cli;
         const QString pw = cli.passwordFile(QStringLiteral("x"));
-        auto r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("t.txt"), "abc"),
-                                       QStringLiteral("-o"), cli.path(QStringLiteral("old.txtcrp")),
-                                       QStringLiteral("--older-structure"), QStringLiteral("31")},
-                                      pw));
+        auto r = cli.run(
+            withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("t.txt"), "abc"),
+                          QStringLiteral("-o"), cli.path(QStringLiteral("old.txtcrp")),
+                          QStringLiteral("--older-structure"), QStringLiteral("31")},
+                         pw));
         QCOMPARE(r.exitCode, 0);
         const QByteArray old = cli.readFile(QStringLiteral("old.txtcrp"));
         QVERIFY(old.startsWith("CRPDOCv31"));
         QCOMPARE(old.size(), 25 + 3);
-        r = cli.run(withPassword({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("old.txtcrp")),
-                                  QStringLiteral("--json")},
-                                 pw));
+        r = cli.run(withPassword(
+            {QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("old.txtcrp")), QStringLiteral("--json")},
+            pw));
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(json(r.out).value(QStringLiteral("version")).toInt(), 31);
         QVERIFY(json(r.out).value(QStringLiteral("type")).isNull());
 
-        r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.path(QStringLiteral("t.txt")), QStringLiteral("-o"),
-                                  cli.path(QStringLiteral("t.bin")), QStringLiteral("--type"), QStringLiteral("TxT")},
+        r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.path(QStringLiteral("t.txt")),
+                                  QStringLiteral("-o"), cli.path(QStringLiteral("t.bin")),
+                                  QStringLiteral("--type"), QStringLiteral("TxT")},
                                  pw));
         QCOMPARE(r.exitCode, 0);
-        r = cli.run(withPassword({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("t.bin")),
-                                  QStringLiteral("--json")},
-                                 pw));
+        r = cli.run(withPassword(
+            {QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("t.bin")), QStringLiteral("--json")},
+            pw));
         QCOMPARE(json(r.out).value(QStringLiteral("type")).toString(), QStringLiteral("TxT"));
     }
 
@@ -133,12 +143,13 @@ private slots:
     {
         CliRunner cli;
         const QString pw = cli.passwordFile(QStringLiteral("секрет"));
-        auto r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("a"), "data"),
-                                       QStringLiteral("-o"), cli.path(QStringLiteral("a.rtfcrp"))},
-                                      pw));
+        auto r =
+            cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("a"), "data"),
+                                  QStringLiteral("-o"), cli.path(QStringLiteral("a.rtfcrp"))},
+                                 pw));
         QCOMPARE(r.exitCode, 0);
-        r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("a.rtfcrp")), QStringLiteral("--password-fd"),
-                     QStringLiteral("0")},
+        r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("a.rtfcrp")),
+                     QStringLiteral("--password-fd"), QStringLiteral("0")},
                     QStringLiteral("секрет\r\n").toUtf8());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("data"));
@@ -168,16 +179,17 @@ private slots:
         CliRunner cli;
         QString container = cli.path(QStringLiteral("c.rtfcrp"));
         if (content.isEmpty()) {
-            const auto r = cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("p"), "t"),
-                                                 QStringLiteral("-o"), container},
-                                                cli.passwordFile(QStringLiteral("right"))));
+            const auto r =
+                cli.run(withPassword({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("p"), "t"),
+                                      QStringLiteral("-o"), container},
+                                     cli.passwordFile(QStringLiteral("right"))));
             QCOMPARE(r.exitCode, 0);
         } else {
             cli.writeFile(QStringLiteral("c.rtfcrp"), content);
         }
-        const auto r = cli.run(withPassword({QStringLiteral("doc-decrypt"), container, QStringLiteral("-o"),
-                                             cli.path(QStringLiteral("out"))},
-                                            cli.passwordFile(password)));
+        const auto r = cli.run(withPassword(
+            {QStringLiteral("doc-decrypt"), container, QStringLiteral("-o"), cli.path(QStringLiteral("out"))},
+            cli.passwordFile(password)));
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(r.out.isEmpty());
@@ -190,7 +202,8 @@ private slots:
         QCOMPARE(cli.run({}).exitCode, 2);
         QCOMPARE(cli.run({QStringLiteral("no-such-command")}).exitCode, 2);
         QCOMPARE(cli.run({QStringLiteral("info")}).exitCode, 2);
-        QCOMPARE(cli.run({QStringLiteral("info"), QStringLiteral("--bogus"), QStringLiteral("x")}).exitCode, 2);
+        QCOMPARE(cli.run({QStringLiteral("info"), QStringLiteral("--bogus"), QStringLiteral("x")}).exitCode,
+                 2);
         QCOMPARE(cli.run({QStringLiteral("info"), cli.path(QStringLiteral("missing"))}).exitCode, 7);
         // Without a terminal and without a password option there is no password to ask for.
         cli.writeFile(QStringLiteral("p"), "t");

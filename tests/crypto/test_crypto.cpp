@@ -86,8 +86,7 @@ public:
     void Update(const void *, std::uint32_t) override { throw EDCP_hash("hash exploded"); }
 };
 
-template <class F>
-QString errorOf(F &&f)
+template <class F> QString errorOf(F &&f)
 {
     try {
         f();
@@ -219,12 +218,13 @@ private slots:
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("keystreamStart");
         // RFC 6229 test vectors, offset 0.
-        QTest::newRow("40-bit") << QByteArray::fromHex("0102030405") << QByteArray::fromHex("b2396305f03dc027ccc3524a0a1118a8");
+        QTest::newRow("40-bit") << QByteArray::fromHex("0102030405")
+                                << QByteArray::fromHex("b2396305f03dc027ccc3524a0a1118a8");
         QTest::newRow("128-bit") << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10")
                                  << QByteArray::fromHex("9ac7cc9a609d1ef7b2932899cde41b97");
-        QTest::newRow("256-bit")
-            << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20")
-            << QByteArray::fromHex("eaa6bd25880bf93d3f5d1e4ca2611d91");
+        QTest::newRow("256-bit") << QByteArray::fromHex(
+                                        "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20")
+                                 << QByteArray::fromHex("eaa6bd25880bf93d3f5d1e4ca2611d91");
     }
     void rc4StandardKeystream()
     {

@@ -15,11 +15,14 @@ private slots:
         QTest::addColumn<int>("codePage");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << QStringLiteral("abc") << 1251 << QByteArray("abc");
-        QTest::newRow("russian in 1251") << QStringLiteral("пароль") << 1251 << QByteArray("\xef\xe0\xf0\xee\xeb\xfc");
-        QTest::newRow("russian in 1252 is unmappable") << QStringLiteral("пароль") << 1252 << QByteArray("??????");
+        QTest::newRow("russian in 1251")
+            << QStringLiteral("пароль") << 1251 << QByteArray("\xef\xe0\xf0\xee\xeb\xfc");
+        QTest::newRow("russian in 1252 is unmappable")
+            << QStringLiteral("пароль") << 1252 << QByteArray("??????");
         QTest::newRow("euro in 1252") << QStringLiteral("€") << 1252 << QByteArray("\x80");
         QTest::newRow("emoji is one ?") << QStringLiteral("a\U0001F600b") << 1251 << QByteArray("a?b");
-        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QLatin1Char('x') << 1251 << QByteArray("?x");
+        QTest::newRow("lone surrogate")
+            << QString(QChar(0xD800)) + QLatin1Char('x') << 1251 << QByteArray("?x");
         QTest::newRow("japanese in 932") << QStringLiteral("日本") << 932 << QByteArray("\x93\xfa\x96\x7b");
         QTest::newRow("utf-8") << QStringLiteral("ж") << CodePage::Utf8 << QByteArray("\xd0\xb6");
         QTest::newRow("empty") << QString() << 1251 << QByteArray();

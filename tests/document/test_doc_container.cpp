@@ -194,7 +194,8 @@ private slots:
     void styleNamesWithoutSeparators()
     {
         // Flags, T = 4 ("ab" without ";"), then the fixed fields.
-        QByteArray body = QByteArray::fromHex("00") + QByteArray::fromHex("04000000") + QByteArray("a\0b\0", 4);
+        QByteArray body =
+            QByteArray::fromHex("00") + QByteArray::fromHex("04000000") + QByteArray("a\0b\0", 4);
         body += QByteArray(51, '\0');
         DocStyleState state = sampleStyles();
         QCOMPARE(CreateBookMarkStyle(state, body, 1251), 1);
@@ -209,7 +210,8 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no names length") << QByteArray(3, '\0');
         QTest::newRow("fields cut") << QByteArray(5 + 50, '\0');
-        QTest::newRow("names length beyond the body") << QByteArray::fromHex("00ffffff7f") + QByteArray(60, '\0');
+        QTest::newRow("names length beyond the body")
+            << QByteArray::fromHex("00ffffff7f") + QByteArray(60, '\0');
     }
     void styleBodyTooShortChangesNothing()
     {
@@ -330,23 +332,26 @@ private slots:
         QTest::addColumn<DocReadStatus>("status");
         const QByteArray good = write(request("payload", sampleStyles()));
         QTest::newRow("empty file") << QByteArray() << Passphrase << DocReadStatus::NotContainer;
-        QTest::newRow("shorter than the magic") << QByteArray("CRPDO") << Passphrase << DocReadStatus::NotContainer;
+        QTest::newRow("shorter than the magic")
+            << QByteArray("CRPDO") << Passphrase << DocReadStatus::NotContainer;
         QTest::newRow("other magic") << QByteArray("CRPFLSv31").append(40, 'x') << Passphrase
                                      << DocReadStatus::NotContainer;
-        QTest::newRow("magic alone") << QByteArray("CRPDOCv") << Passphrase << DocReadStatus::DamagedStructure;
-        QTest::newRow("version not a number") << QByteArray("CRPDOCv3x").append(40, 'x') << Passphrase
-                                              << DocReadStatus::DamagedStructure;
+        QTest::newRow("magic alone") << QByteArray("CRPDOCv") << Passphrase
+                                     << DocReadStatus::DamagedStructure;
+        QTest::newRow("version not a number")
+            << QByteArray("CRPDOCv3x").append(40, 'x') << Passphrase << DocReadStatus::DamagedStructure;
         QTest::newRow("version 36") << QByteArray("CRPDOCv36").append(40, 'x') << Passphrase
                                     << DocReadStatus::NewerVersion;
         QTest::newRow("version 99") << QByteArray("CRPDOCv99") << Passphrase << DocReadStatus::NewerVersion;
-        QTest::newRow("17 bytes, before the password") << good.left(17) << QByteArray("any")
-                                                       << DocReadStatus::DamagedStructure;
-        QTest::newRow("34 bytes, after the password") << good.left(34) << Passphrase
-                                                      << DocReadStatus::DamagedAfterPassword;
-        QTest::newRow("34 bytes, wrong password") << good.left(34) << QByteArray("wrong")
-                                                  << DocReadStatus::WrongPassword;
+        QTest::newRow("17 bytes, before the password")
+            << good.left(17) << QByteArray("any") << DocReadStatus::DamagedStructure;
+        QTest::newRow("34 bytes, after the password")
+            << good.left(34) << Passphrase << DocReadStatus::DamagedAfterPassword;
+        QTest::newRow("34 bytes, wrong password")
+            << good.left(34) << QByteArray("wrong") << DocReadStatus::WrongPassword;
         QTest::newRow("wrong password") << good << QByteArray("wrong") << DocReadStatus::WrongPassword;
-        QTest::newRow("style block cut") << good.left(60) << Passphrase << DocReadStatus::DamagedAfterPassword;
+        QTest::newRow("style block cut")
+            << good.left(60) << Passphrase << DocReadStatus::DamagedAfterPassword;
         QTest::newRow("whole") << good << Passphrase << DocReadStatus::Ok;
     }
     void readerOutcomes()
