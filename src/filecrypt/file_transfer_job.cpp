@@ -56,6 +56,14 @@ FileTransferJob::~FileTransferJob()
     m_shared->stop = true;
     if (m_relay)
         m_relay->job = nullptr;
+    if (!m_running && m_worker) {
+        // The outcome was the worker's last hand-off: all that is left of it is returning, so
+        // this wait cannot block on the owner and ends at once. It spares the event loop the
+        // clean-up, which a loop that is about to stop would never get to.
+        m_worker->wait();
+        delete m_worker;
+        delete m_relay;
+    }
 }
 
 void FileTransferJob::start()
@@ -68,7 +76,7 @@ void FileTransferJob::start()
     relay->job = this;
     m_relay = relay;
 
-    QThread *worker = QThread::create([shared = m_shared, relay] {
+    auto *worker = QThread::create([shared = m_shared, relay] {
         // The deliveries run on the owner's thread, where the job's destructor clears relay->job.
         HandOffProgress progress(relay, shared->stop, [relay](std::uint32_t read, std::uint32_t size) {
             if (relay->job)
@@ -96,6 +104,7 @@ void FileTransferJob::start()
     });
     connect(worker, &QThread::finished, relay, &QObject::deleteLater);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_worker = worker;
     worker->start();
 }
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QThread;
+
 // Runs one body transfer on a worker thread of its own. Progress steps and the outcome arrive
 // as signals on the thread the job lives on: each step is handed over synchronously (the worker
 // waits until the owner's event loop has delivered it, so a slow owner slows the transfer, not
@@ -41,6 +43,8 @@ private:
     void finish(bool ok, const QString &error);
 
     std::shared_ptr<Shared> m_shared;
+    // Both delete themselves when the worker ends; a job that outlives that sees them gone.
+    QPointer<QThread> m_worker;
     QPointer<Relay> m_relay;
     bool m_started = false;
     bool m_running = false;
