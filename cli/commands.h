@@ -13,3 +13,6 @@ struct CliCommand
 int runInfo(const QStringList &args);
 int runDocDecrypt(const QStringList &args);
 int runDocEncrypt(const QStringList &args);
+int runFileEncrypt(const QStringList &args);
+int runFileDecrypt(const QStringList &args);
+int runFileInfo(const QStringList &args);

@@ -14,6 +14,9 @@ constexpr CliCommand Commands[] = {
     {"info", "Tell what kind of file FILE is (no password needed)", runInfo},
     {"doc-decrypt", "Write the text stored in an encrypted document", runDocDecrypt},
     {"doc-encrypt", "Store a text in a new encrypted document", runDocEncrypt},
+    {"file-encrypt", "Encrypt any file into a file container (.crpfls)", runFileEncrypt},
+    {"file-decrypt", "Restore the file stored in a file container", runFileDecrypt},
+    {"file-info", "Print the name, note and date stored in a file container", runFileInfo},
 };
 
 void printUsage(std::FILE *to)
