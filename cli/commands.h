@@ -16,3 +16,5 @@ int runDocEncrypt(const QStringList &args);
 int runFileEncrypt(const QStringList &args);
 int runFileDecrypt(const QStringList &args);
 int runFileInfo(const QStringList &args);
+int runDocOpen(const QStringList &args);
+int runDocConvert(const QStringList &args);

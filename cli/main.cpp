@@ -17,6 +17,8 @@ constexpr CliCommand Commands[] = {
     {"file-encrypt", "Encrypt any file into a file container (.crpfls)", runFileEncrypt},
     {"file-decrypt", "Restore the file stored in a file container", runFileDecrypt},
     {"file-info", "Print the name, note and date stored in a file container", runFileInfo},
+    {"doc-open", "Print a document as the editor opens it (text, RTF or JSON)", runDocOpen},
+    {"doc-convert", "Convert a document between Crp, CrpTxT, Rtf and TxT", runDocConvert},
 };
 
 void printUsage(std::FILE *to)

@@ -16,31 +16,31 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::newRow("empty") << QByteArray() << QString() << TextEncoding::CodePage;
-        QTest::newRow("ascii is the code page") << QByteArray("plain") << QStringLiteral("plain")
-                                                << TextEncoding::CodePage;
-        QTest::newRow("every line ending") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n")
-                                           << TextEncoding::CodePage;
-        QTest::newRow("cr before crlf") << QByteArray("a\r\r\nb") << QStringLiteral("a\n\nb")
-                                        << TextEncoding::CodePage;
-        QTest::newRow("code page bytes") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QStringLiteral("Привет")
-                                         << TextEncoding::CodePage;
+        QTest::newRow("ascii is the code page")
+            << QByteArray("plain") << QStringLiteral("plain") << TextEncoding::CodePage;
+        QTest::newRow("every line ending")
+            << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n") << TextEncoding::CodePage;
+        QTest::newRow("cr before crlf")
+            << QByteArray("a\r\r\nb") << QStringLiteral("a\n\nb") << TextEncoding::CodePage;
+        QTest::newRow("code page bytes")
+            << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QStringLiteral("Привет") << TextEncoding::CodePage;
         QTest::newRow("valid utf-8 without mark") << QStringLiteral("Привет\r\nмир").toUtf8()
                                                   << QStringLiteral("Привет\nмир") << TextEncoding::Utf8NoBom;
         QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ёж").toUtf8()
                                     << QStringLiteral("Ёж") << TextEncoding::Utf8Bom;
-        QTest::newRow("utf-8 mark on ascii") << QByteArray("\xEF\xBB\xBFok") << QStringLiteral("ok")
-                                             << TextEncoding::Utf8Bom;
+        QTest::newRow("utf-8 mark on ascii")
+            << QByteArray("\xEF\xBB\xBFok") << QStringLiteral("ok") << TextEncoding::Utf8Bom;
         QTest::newRow("utf-16le mark") << QByteArray("\xFF\xFE\x16\x04\x0D\x00\x0A\x00\x36\x04", 10)
                                        << QStringLiteral("Ж\nж") << TextEncoding::Utf16LeBom;
         QTest::newRow("utf-16be mark") << QByteArray("\xFE\xFF\x04\x16\x00\x0D\x04\x36", 8)
                                        << QStringLiteral("Ж\nж") << TextEncoding::Utf16BeBom;
         // 0xD0 0x20 looks like the start of a two-byte character but is not one.
-        QTest::newRow("utf-8 look-alike is the code page") << QByteArray("\xD0 \xD1") << QStringLiteral("Р С")
-                                                           << TextEncoding::CodePage;
-        QTest::newRow("utf-8 cut short is the code page") << QByteArray("ab\xD0") << QStringLiteral("abР")
-                                                          << TextEncoding::CodePage;
-        QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx")
-                                             << TextEncoding::Utf8Bom;
+        QTest::newRow("utf-8 look-alike is the code page")
+            << QByteArray("\xD0 \xD1") << QStringLiteral("Р С") << TextEncoding::CodePage;
+        QTest::newRow("utf-8 cut short is the code page")
+            << QByteArray("ab\xD0") << QStringLiteral("abР") << TextEncoding::CodePage;
+        QTest::newRow("second mark is text")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx") << TextEncoding::Utf8Bom;
     }
     void decode()
     {
@@ -57,19 +57,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("code page, crlf") << QStringLiteral("Ж\nz\n") << TextEncoding::CodePage
-                                         << QByteArray("\xc6\r\nz\r\n");
-        QTest::newRow("missing from the code page") << QStringLiteral("a€中") << TextEncoding::CodePage
-                                                    << QByteArray("a\x88?");
-        QTest::newRow("utf-8 without mark") << QStringLiteral("中\n") << TextEncoding::Utf8NoBom
-                                            << QByteArray("\xE4\xB8\xAD\r\n");
-        QTest::newRow("utf-8 mark") << QStringLiteral("a") << TextEncoding::Utf8Bom << QByteArray("\xEF\xBB\xBF"
-                                                                                                  "a");
+        QTest::newRow("code page, crlf")
+            << QStringLiteral("Ж\nz\n") << TextEncoding::CodePage << QByteArray("\xc6\r\nz\r\n");
+        QTest::newRow("missing from the code page")
+            << QStringLiteral("a€中") << TextEncoding::CodePage << QByteArray("a\x88?");
+        QTest::newRow("utf-8 without mark")
+            << QStringLiteral("中\n") << TextEncoding::Utf8NoBom << QByteArray("\xE4\xB8\xAD\r\n");
+        QTest::newRow("utf-8 mark") << QStringLiteral("a") << TextEncoding::Utf8Bom
+                                    << QByteArray("\xEF\xBB\xBF"
+                                                  "a");
         QTest::newRow("utf-16le mark") << QStringLiteral("Ж\n") << TextEncoding::Utf16LeBom
                                        << QByteArray("\xFF\xFE\x16\x04\x0D\x00\x0A\x00", 8);
-        QTest::newRow("utf-16be mark") << QStringLiteral("Ж") << TextEncoding::Utf16BeBom
-                                       << QByteArray("\xFE\xFF\x04\x16", 4);
-        QTest::newRow("empty keeps its mark") << QString() << TextEncoding::Utf16LeBom << QByteArray("\xFF\xFE");
+        QTest::newRow("utf-16be mark")
+            << QStringLiteral("Ж") << TextEncoding::Utf16BeBom << QByteArray("\xFE\xFF\x04\x16", 4);
+        QTest::newRow("empty keeps its mark")
+            << QString() << TextEncoding::Utf16LeBom << QByteArray("\xFF\xFE");
     }
     void encode()
     {

@@ -1,0 +1,234 @@
+#include "platform/richedit.h"
+
+#include "document/doc_types.h"
+#include "platform/rich_text_format.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double DefaultMarginMm = 5.0;
+
+double marginMm(int hundredths)
+{
+    return hundredths == 0 ? DefaultMarginMm : hundredths / 100.0;
+}
+
+} // namespace
+
+RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setLineWrapMode(QTextEdit::NoWrap);
+    QFont font(DocumentText::EditorFontName);
+    font.setPointSize(DocumentText::EditorPointSize);
+    setFont(font);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::reportCaret);
+}
+
+void RichEdit::setPlainTextMode(bool on)
+{
+    m_plainTextMode = on;
+    setAcceptRichText(!on);
+}
+
+bool RichEdit::isModified() const
+{
+    return document()->isModified();
+}
+
+void RichEdit::setModified(bool modified)
+{
+    document()->setModified(modified);
+}
+
+int RichEdit::lineCount() const
+{
+    return document()->blockCount();
+}
+
+int RichEdit::lineIndex(int line) const
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    return block.isValid() ? block.position() : -1;
+}
+
+int RichEdit::lineLength(int line) const
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    return block.isValid() ? block.length() - 1 : 0;
+}
+
+int RichEdit::lineFromChar(int position) const
+{
+    if (position < 0)
+        position = selectionStart();
+    const QTextBlock block = document()->findBlock(position);
+    return block.isValid() ? block.blockNumber() : document()->blockCount() - 1;
+}
+
+int RichEdit::selectionStart() const
+{
+    return textCursor().selectionStart();
+}
+
+int RichEdit::selectionLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void RichEdit::setSelection(int start, int length)
+{
+    const int last = document()->characterCount() - 1; // the final paragraph mark is not text
+    const int from = std::clamp(start, 0, last);
+    const int to = std::clamp(start + std::max(length, 0), from, last);
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QTextCharFormat RichEdit::formatAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return fragment.charFormat();
+    }
+    return block.charFormat();
+}
+
+ReportedCharFormat RichEdit::selectionCharFormat() const
+{
+    const QTextCursor cursor = textCursor();
+    // Without a selection, the format that typing would use.
+    const QTextCharFormat format =
+        cursor.hasSelection() ? formatAt(cursor.selectionStart()) : currentCharFormat();
+    return reportCharFormat(resolveCharAttributes(format, document()->defaultFont(), m_defaultCharset));
+}
+
+void RichEdit::setSelectionCharFormat(const ReportedCharFormat &format)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{format.fontName});
+    f.setFontPointSize(format.size);
+    f.setFontWeight(format.style & FontStyle::Bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(format.style & FontStyle::Italic);
+    f.setFontUnderline(format.style & FontStyle::Underline);
+    f.setFontStrikeOut(format.style & FontStyle::StrikeOut);
+    // Reading reports the automatic colour as 0, so 0 given back keeps it automatic.
+    if (format.color == 0)
+        f.setForeground(QBrush());
+    else
+        f.setForeground(QColor::fromRgb(rgbFromColorRef(format.color)));
+    f.setProperty(RichTextFormat::CharsetProperty, format.charset);
+    mergeCurrentCharFormat(f);
+}
+
+void RichEdit::setSelectionBackground(std::uint32_t color)
+{
+    QTextCharFormat f;
+    f.setBackground(QColor::fromRgb(rgbFromColorRef(color)));
+    mergeCurrentCharFormat(f);
+}
+
+void RichEdit::setDefaultCharFormat(const ReportedCharFormat &format)
+{
+    QFont font(format.fontName);
+    font.setPointSize(std::max(format.size, 1));
+    font.setBold(format.style & FontStyle::Bold);
+    font.setItalic(format.style & FontStyle::Italic);
+    font.setUnderline(format.style & FontStyle::Underline);
+    font.setStrikeOut(format.style & FontStyle::StrikeOut);
+    setFont(font);
+    m_defaultCharset = format.charset;
+}
+
+QRect RichEdit::printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels)
+{
+    const double perMmX = dpiX / 25.4;
+    const double perMmY = dpiY / 25.4;
+    // std::nearbyint rounds halves to even in the default rounding mode.
+    const int left = int(std::nearbyint(marginMm(margins.left) * perMmX));
+    const int top = int(std::nearbyint(marginMm(margins.top) * perMmY));
+    const int right = int(std::nearbyint(pagePixels.width() - marginMm(margins.right) * perMmX));
+    const int bottom = int(std::nearbyint(pagePixels.height() - marginMm(margins.bottom) * perMmY));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+bool RichEdit::printDocument(QPrinter &printer) const
+{
+    const QRect rect = printRect(m_pageMargins, printer.logicalDpiX(), printer.logicalDpiY(),
+                                 QSize(printer.width(), printer.height()));
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+
+    // Lay a copy out on the printer, wrapped to the rectangle's width and cut into pages of its
+    // height; the editor itself keeps its layout.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    copy->setPageSize(rect.size());
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const int pages = copy->pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !printer.newPage())
+            return false;
+        painter.save();
+        painter.setClipRect(rect);
+        painter.translate(rect.left(), rect.top() - page * rect.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, page * rect.height(), rect.width(), rect.height());
+        context.palette.setColor(QPalette::Text, Qt::black);
+        copy->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+DocumentText::LoadResult RichEdit::loadFromData(QByteArrayView data, int codePage)
+{
+    const DocumentText::Mode mode = m_plainTextMode ? DocumentText::Mode::Plain : DocumentText::Mode::Rich;
+    const DocumentText::LoadResult result = DocumentText::load(*document(), data, mode, codePage);
+    m_textEncoding = result.encoding;
+    moveCursor(QTextCursor::Start);
+    setModified(false);
+    return result;
+}
+
+QByteArray RichEdit::saveToData(int codePage) const
+{
+    DocumentText::SaveOptions options;
+    options.mode = m_plainTextMode ? DocumentText::Mode::Plain : DocumentText::Mode::Rich;
+    options.encoding = m_textEncoding;
+    options.codePage = codePage;
+    options.defaultCharset = m_defaultCharset;
+    return DocumentText::save(*document(), options);
+}
+
+void RichEdit::reportCaret()
+{
+    const QTextCursor cursor = textCursor();
+    const int line = cursor.blockNumber() + 1;
+    const int column = cursor.positionInBlock() + 1;
+    if (line == m_caretLine && column == m_caretColumn)
+        return;
+    m_caretLine = line;
+    m_caretColumn = column;
+    emit caretLineColChanged(line, column);
+}

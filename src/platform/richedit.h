@@ -1,0 +1,102 @@
+#pragma once
+
+#include "document/document_text.h"
+#include "platform/char_attributes.h"
+#include "platform/text_list.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QRect>
+#include <QTextEdit>
+
+#include <cstdint>
+
+class QPrinter;
+
+// Page margins in hundredths of a millimetre; 0 stands for 5 mm when printing.
+struct PageMargins
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    friend bool operator==(const PageMargins &, const PageMargins &) = default;
+};
+
+// The editor's rich-edit control: what the editor window, the document map and the formatting
+// commands ask of it, in the terms they ask it (character positions, lines, window-system
+// colours, whole points). Word wrap is off, so a line is a paragraph (a QTextBlock); character
+// positions count one for each paragraph break, as the control's do.
+class RichEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit RichEdit(QWidget *parent = nullptr);
+
+    // Plain-text mode decides how text is loaded and saved (the control's text list) and keeps
+    // formatting out of pasted text; what the control already holds keeps its formatting.
+    bool isPlainTextMode() const { return m_plainTextMode; }
+    void setPlainTextMode(bool on);
+
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // Lines. lineIndex gives -1 for a line past the end; lineFromChar takes a negative position
+    // as the start of the selection and a position past the end as the last line.
+    int lineCount() const;
+    int lineIndex(int line) const;
+    int lineLength(int line) const;
+    int lineFromChar(int position) const;
+
+    int selectionStart() const;
+    int selectionLength() const;
+    // The caret ends at start + length; the range is clamped to the text.
+    void setSelection(int start, int length);
+
+    // The character format of the selection's first character (of the caret when nothing is
+    // selected), as the window system reads it.
+    ReportedCharFormat selectionCharFormat() const;
+    // Applies font name, size, colour (0: automatic), charset and style; the background stays.
+    void setSelectionCharFormat(const ReportedCharFormat &format);
+    // An explicit background colour 0x00BBGGRR (0 is black, not "none").
+    void setSelectionBackground(std::uint32_t color);
+
+    // The control's own font: what text without a format of its own looks like.
+    void setDefaultCharFormat(const ReportedCharFormat &format);
+    int defaultCharset() const { return m_defaultCharset; }
+
+    PageMargins pageMargins() const { return m_pageMargins; }
+    void setPageMargins(const PageMargins &margins) { m_pageMargins = margins; }
+
+    // The rectangle the text is printed into, in printer pixels: each margin (5 mm when 0)
+    // converted with the printer's resolution, rounded half to even, taken off the printable
+    // page.
+    static QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels);
+    // Prints the whole formatted document into printRect() of every page. The caller names the
+    // job (QPrinter::setDocName). False when the margins leave no room.
+    bool printDocument(QPrinter &printer) const;
+
+    // Loads under the text-list rules (RTF only in rich-text mode); the encoding of plain text
+    // is remembered for saving. Clears the modified flag.
+    DocumentText::LoadResult loadFromData(QByteArrayView data, int codePage);
+    QByteArray saveToData(int codePage) const;
+    TextEncoding textEncoding() const { return m_textEncoding; }
+    void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
+
+signals:
+    // 1-based, whenever the caret moves to another line or column.
+    void caretLineColChanged(int line, int column);
+
+private:
+    void reportCaret();
+    QTextCharFormat formatAt(int position) const;
+
+    bool m_plainTextMode = false;
+    int m_defaultCharset = DocumentText::EditorCharset;
+    PageMargins m_pageMargins;
+    TextEncoding m_textEncoding = TextEncoding::CodePage;
+    int m_caretLine = 0;
+    int m_caretColumn = 0;
+};
