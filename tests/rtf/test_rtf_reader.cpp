@@ -268,6 +268,22 @@ void TestRtfReader::charFormat_data()
                                 << QVariant(int(QTextCharFormat::AlignSubScript));
 
     QTest::newRow("table header bold") << u"with_table.rtf"_s << u"Note"_s << weight << QVariant(700);
+
+    // Inline documents (the "file" column holds the RTF itself).
+    const QString colors =
+        uR"({\rtf1{\colortbl\red0\green0\blue255;\red255\green0\blue0;;}\cf0 a\cf1 b\cf2 c\cf9 d)"
+        uR"(\cf0\cb1 e\cb0 f\highlight2 g\chcbpat1 h\plain\b i\plain j})"_s;
+    QTest::newRow("cf0 is automatic") << colors << u"a"_s << fg << none;
+    QTest::newRow("cf1") << colors << u"b"_s << fg << QVariant(QColor(255, 0, 0));
+    QTest::newRow("empty entry is automatic") << colors << u"c"_s << fg << none;
+    QTest::newRow("index past the table") << colors << u"d"_s << fg << none;
+    QTest::newRow("cb") << colors << u"e"_s << bg << QVariant(QColor(255, 0, 0));
+    QTest::newRow("cb0 is none") << colors << u"f"_s << bg << none;
+    QTest::newRow("highlight of an empty entry") << colors << u"g"_s << bg << none;
+    QTest::newRow("chcbpat") << colors << u"h"_s << bg << QVariant(QColor(255, 0, 0));
+    QTest::newRow("plain clears background") << colors << u"i"_s << bg << none;
+    QTest::newRow("plain clears bold") << colors << u"j"_s << weight << none;
+    QTest::newRow("default size") << colors << u"j"_s << size << QVariant(12.0);
     QTest::newRow("dbcs font name") << u"japanese_dbcs.rtf"_s << u"x"_s << families
                                     << family(u"ＭＳ ゴシック"_s);
 }
@@ -278,7 +294,7 @@ void TestRtfReader::charFormat()
     QFETCH(QString, anchor);
     QFETCH(int, property);
     QFETCH(QVariant, expected);
-    Loaded loaded = load(fixture(file));
+    Loaded loaded = load(file.startsWith(u'{') ? file.toLatin1() : fixture(file));
     QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
     QVERIFY2(!loaded.document->find(anchor).isNull(), qPrintable(anchor));
     QCOMPARE(propertyValue(formatAt(*loaded.document, anchor), property), expected);
@@ -389,6 +405,10 @@ void TestRtfReader::inlineText_data()
     QTest::newRow("negative u") << QByteArray(R"({\rtf1 \u-3913?})") << QStringList{QString(QChar(0xF0B7))};
     QTest::newRow("surrogate pair") << QByteArray(R"({\rtf1 \u-10179?\u-8704?})") << QStringList{u"😀"_s};
     QTest::newRow("lone surrogate") << QByteArray(R"({\rtf1 \u-10179?x})") << QStringList{u"\uFFFDx"_s};
+    QTest::newRow("lone surrogate at the end")
+        << QByteArray(R"({\rtf1 x\u-10179?})") << QStringList{u"x\uFFFD"_s};
+    QTest::newRow("lead byte at the end")
+        << QByteArray(R"({\rtf1{\fonttbl{\f0\fcharset128 A;}}\f0 x\'82})") << QStringList{u"x\uFFFD"_s};
     static const char controls[] = "{\\rtf1 a\x01\x00\x7f"
                                    "b\\u0 \\u7 c\tc}";
     QTest::newRow("control characters dropped")

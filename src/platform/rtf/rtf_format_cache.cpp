@@ -56,8 +56,9 @@ QTextCharFormat RtfFormatCache::makeCharFormat(const RtfCharProps &props) const
         format.setFontStrikeOut(true);
     if (props.verticalAlignment != QTextCharFormat::AlignNormal)
         format.setVerticalAlignment(QTextCharFormat::VerticalAlignment(props.verticalAlignment));
-    // An index outside the table, or an entry without components, is the automatic colour.
-    if (props.foreground >= 0 && props.foreground < m_colors.size() && m_colors[props.foreground].defined)
+    // \cf0, an index outside the table and an entry without components are the automatic
+    // colour; index 0 of the backgrounds is "none".
+    if (props.foreground > 0 && props.foreground < m_colors.size() && m_colors[props.foreground].defined)
         format.setForeground(QColor::fromRgb(m_colors[props.foreground].rgb));
     if (props.background > 0 && props.background < m_colors.size() && m_colors[props.background].defined)
         format.setBackground(QColor::fromRgb(m_colors[props.background].rgb));

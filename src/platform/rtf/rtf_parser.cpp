@@ -65,7 +65,6 @@ QString RtfParser::parse()
             return m_error;
     }
     // Whatever follows the closing brace of the document is not part of it.
-    settleText();
     m_builder.finish();
     return {};
 }
@@ -199,6 +198,10 @@ void RtfParser::closeGroup()
         m_colorEntry = {};
         m_colorTableDepth = -1;
         m_formats.tablesChanged();
+    }
+    if (depth == 1) {
+        // The document ends: a cut multi-byte sequence or lone surrogate still counts.
+        settleText();
     }
     const GroupState closed = m_stack.back();
     m_stack.pop_back();

@@ -12,7 +12,7 @@ struct RtfCharProps
 {
     int font = -1;                // font number (\fN), -1 = none
     int halfPoints = 24;          // \fsN; RTF's default is 12 points
-    int foreground = 0;           // colour table index (\cfN)
+    int foreground = 0;           // colour table index (\cfN), 0 = automatic
     int background = 0;           // colour table index (\highlightN, \cbN, \chcbpatN), 0 = none
     quint8 underline = 0;         // QTextCharFormat::UnderlineStyle
     quint8 verticalAlignment = 0; // QTextCharFormat::VerticalAlignment

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+
+// One generated document in two encodings with the same content: RTF as a rich-edit control
+// or Word writes it (font table with charsets, colour table, Cyrillic as \'hh), and HTML for
+// QTextDocument::setHtml. Deterministic, so runs are comparable.
+struct RichTextCorpus
+{
+    QByteArray rtf;
+    QByteArray html;
+};
+
+// paragraphs = 50000 gives about 10 MB of RTF.
+RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf = true, bool withHtml = true);
