@@ -2,6 +2,7 @@
 
 #include "crypto/dcp_errors.h"
 #include "platform/codepage.h"
+#include "platform/file_writeback.h"
 #include "platform/settings_store.h"
 
 #include <QFile>
@@ -42,6 +43,34 @@ public:
 
 private:
     TransferTask &m_task;
+};
+
+// At every reported step hands what has been written so far to the disk, so the disk works
+// while the cipher does and the sync that commit() ends with finds little left to write.
+class WritebackProgress final : public TransferProgress
+{
+public:
+    WritebackProgress(QSaveFile &file, TransferProgress *inner)
+        : m_file(file), m_inner(inner), m_started(file.pos())
+    {}
+
+    void step(std::uint32_t read, std::uint32_t size) override
+    {
+        if (m_inner)
+            m_inner->step(read, size);
+        const qint64 written = m_file.pos();
+        if (written - m_started >= MinRange && m_file.flush()) {
+            FileWriteback::start(m_file, m_started, written - m_started);
+            m_started = written;
+        }
+    }
+    bool stopRequested() override { return m_inner && m_inner->stopRequested(); }
+
+private:
+    static constexpr qint64 MinRange = 8 << 20;
+    QSaveFile &m_file;
+    TransferProgress *m_inner;
+    qint64 m_started;
 };
 
 } // namespace
@@ -103,11 +132,12 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
     Q_ASSERT(task.cipher && task.source && task.destination);
     ReleaseTask release(task);
     QSaveFile &destination = *task.destination;
+    WritebackProgress steps(destination, progress);
     std::uint32_t read = 0;
     try {
         read = task.direction == TransferDirection::Encrypt
-                   ? task.cipher->StreamEncrypt(*task.source, destination, task.size, progress)
-                   : task.cipher->StreamDecrypt(*task.source, destination, task.size, progress);
+                   ? task.cipher->StreamEncrypt(*task.source, destination, task.size, &steps)
+                   : task.cipher->StreamDecrypt(*task.source, destination, task.size, &steps);
     } catch (const TransferCancelled &) {
         throw;
     } catch (const StreamWriteError &) {
