@@ -25,7 +25,8 @@ const QString ForceOption = QStringLiteral("force");
 
 void addForceOption(CommandLine &cl)
 {
-    cl.parser().addOption({ForceOption, QStringLiteral("Replace an existing output file.")});
+    cl.parser().addOption(
+        {ForceOption, QStringLiteral("Replace an existing output file (without it: refused, exit code 7).")});
 }
 
 // Told before the password is asked where that is possible, so nobody types it in vain.
@@ -165,7 +166,7 @@ int runFileEncrypt(const QStringList &args)
         args,
         QStringLiteral("Encrypts SRC into a file container together with its name, a note and the "
                        "date. The container is SRC with its extension replaced by .crpfls unless -o "
-                       "names it."),
+                       "names it. Ctrl+C stops the work and leaves no output (exit code 130)."),
         QStringLiteral("SRC"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), OutputOption},
@@ -217,7 +218,7 @@ int runFileDecrypt(const QStringList &args)
     CommandLine cl(
         args,
         QStringLiteral("Restores the file stored in CONTAINER, by default under its stored name in "
-                       "the container's folder."),
+                       "the container's folder. Ctrl+C stops the work and leaves no output (exit code 130)."),
         QStringLiteral("CONTAINER"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), OutputOption},
