@@ -7,6 +7,7 @@
 #include "crypto/secure_wipe.h"
 #include "document/doc_container.h"
 #include "document/document_text.h"
+#include "platform/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,10 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // One code page serves the password, the style names and the text, as the editor's setting
+    // does; --codepage stands in for that setting.
     const int codePage = cl.codePage();
+    CodePage::setAnsi(codePage);
     const DocContainerProbe probe = probeDocContainer(file);
     QByteArray payload;
     DocumentText::Mode mode = DocumentText::Mode::Rich;

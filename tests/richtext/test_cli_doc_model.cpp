@@ -181,6 +181,21 @@ private slots:
         QCOMPARE(r.exitCode, 3);
     }
 
+    void codePageOptionGovernsTheText()
+    {
+        CliRunner cli;
+        const QStringList cp1252{QStringLiteral("--codepage"), QStringLiteral("1252")};
+        auto r = cli.run(QStringList{QStringLiteral("doc-convert"),
+                                     cli.writeFile(QStringLiteral("a.txt"), "caf\xe9"), QStringLiteral("-o"),
+                                     cli.path(QStringLiteral("a.rtf")), QStringLiteral("--type"),
+                                     QStringLiteral("Rtf")} +
+                         cp1252);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(cli.readFile(QStringLiteral("a.rtf")).startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+        r = cli.run(QStringList{QStringLiteral("doc-open"), cli.path(QStringLiteral("a.rtf"))} + cp1252);
+        QCOMPARE(r.out, QStringLiteral("café\n").toUtf8());
+    }
+
     void convertKeepsStylesAndRefusesToOverwrite()
     {
         CliRunner cli;

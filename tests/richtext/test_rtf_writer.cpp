@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("cyrillic in a western font")
             << QStringLiteral("Жук") << Western << QByteArray("\\u1046?\\u1091?\\u1082?");
         QTest::newRow("euro in 1252") << QStringLiteral("€é") << Western << QByteArray("\\'80\\'e9");
-        QTest::newRow("default charset uses the document code page")
+        QTest::newRow("default charset is the ansi code page")
             << QStringLiteral("Ё") << 1 << QByteArray("\\'a8");
         QTest::newRow("central european") << QStringLiteral("ř") << 238 << QByteArray("\\'f8");
         QTest::newRow("beyond 32767 is negative")

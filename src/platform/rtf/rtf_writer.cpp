@@ -194,7 +194,8 @@ ImageData imageData(const QVariant &resource)
         if (data.blip) {
             QBuffer buffer(&data.bytes);
             buffer.open(QIODevice::ReadOnly);
-            data.size = QImageReader(&buffer).size();
+            // Without an image plugin for the kind the size stays unknown: 0.
+            data.size = QImageReader(&buffer).size().expandedTo(QSize(0, 0));
             return data;
         }
     }
@@ -287,8 +288,7 @@ RtfWriter::RtfWriter(const QTextDocument &document, const RtfWriteOptions &optio
 
 int RtfWriter::codePageOf(int charset) const
 {
-    if (charset == RtfCharset::DefaultCharset)
-        return m_codePage;
+    // The default charset is the system's ANSI code page, as readers (ours too) take it.
     const int codePage = RtfCharset::codePageForCharset(charset);
     return codePage != 0 ? codePage : m_codePage;
 }

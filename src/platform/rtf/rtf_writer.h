@@ -6,7 +6,8 @@ class QTextDocument;
 
 struct RtfWriteOptions
 {
-    // \ansicpg, and the code page of text whose font has the default charset; 0: CodePage::ansi().
+    // \ansicpg, and the code page of text whose font has a charset of unknown number;
+    // 0: CodePage::ansi(). Text in a font of the default charset is in CodePage::ansi().
     int codePage = 0;
     // The charset of text whose format names none; -1: the one that belongs to the code page.
     int defaultCharset = -1;
