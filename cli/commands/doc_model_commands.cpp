@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <cstdio>
+
 namespace {
 
 // A document as an editor window would hold it after opening.
@@ -168,7 +170,8 @@ int runDocOpen(const QStringList &args)
         args,
         QStringLiteral("Opens FILE (an encrypted document or a plain file) as the editor does and "
                        "prints its text: plain text with one line per paragraph, RTF as the editor "
-                       "saves it, or JSON with the document's type, styles and formatted paragraphs."),
+                       "saves it, or JSON with the document's type, styles and formatted paragraphs. "
+                       "--codepage also gives the code page of plain text and RTF."),
         QStringLiteral("FILE"));
     cl.parser().addOption({QStringLiteral("format"), QStringLiteral("text (default), rtf or json."),
                            QStringLiteral("format"), QStringLiteral("text")});
@@ -207,7 +210,8 @@ int runDocConvert(const QStringList &args)
         args,
         QStringLiteral("Opens IN as the editor does and saves it to OUT as the editor saves a document "
                        "of the given type: Crp (encrypted rich text), CrpTxT (encrypted plain text), "
-                       "Rtf or TxT. An encrypted IN keeps its password, map styles and map flag."),
+                       "Rtf or TxT. An encrypted IN keeps its password, map styles and map flag. "
+                       "--codepage also gives the code page of plain text and RTF."),
         QStringLiteral("IN"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
@@ -234,6 +238,12 @@ int runDocConvert(const QStringList &args)
     QByteArray payload = DocumentText::save(
         doc.text, {isRichType(*type) ? DocumentText::Mode::Rich : DocumentText::Mode::Plain, doc.encoding,
                    codePage, DocumentText::EditorCharset});
+    if (!isRichType(*type) &&
+        !TextList::encodesLosslessly(DocumentText::plainText(doc.text), doc.encoding, codePage))
+        std::fprintf(stderr,
+                     "quorvel-cli: warning: code page %d lacks some characters of the text; "
+                     "they are written as \"?\"\n",
+                     codePage);
     if (!isContainerType(*type)) {
         writeFileAtomically(output, payload);
         secureWipe(payload.data(), size_t(payload.size()));

@@ -121,6 +121,13 @@ DecodedText decode(QByteArrayView data, int codePage)
     return result;
 }
 
+bool encodesLosslessly(QStringView text, TextEncoding encoding, int codePage)
+{
+    if (encoding != TextEncoding::CodePage)
+        return true;
+    return CodePage::toUnicode(CodePage::fromUnicode(text, codePage), codePage) == text;
+}
+
 QByteArray encode(QStringView text, TextEncoding encoding, int codePage)
 {
     const QString lines = withCrLf(text);

@@ -34,6 +34,9 @@ namespace TextList {
 // become "?".
 [[nodiscard]] QByteArray encode(QStringView text, TextEncoding encoding, int codePage);
 
+// False when encode() would have to write "?" for a character: only the code page can lack one.
+[[nodiscard]] bool encodesLosslessly(QStringView text, TextEncoding encoding, int codePage);
+
 // The encoding that decode() would pick for this data.
 [[nodiscard]] TextEncoding detectEncoding(QByteArrayView data);
 

@@ -194,6 +194,14 @@ private slots:
         QVERIFY(cli.readFile(QStringLiteral("a.rtf")).startsWith("{\\rtf1\\ansi\\ansicpg1252"));
         r = cli.run(QStringList{QStringLiteral("doc-open"), cli.path(QStringLiteral("a.rtf"))} + cp1252);
         QCOMPARE(r.out, QStringLiteral("café\n").toUtf8());
+
+        // Text the code page cannot hold is written as the control writes it, with a warning.
+        r = cli.run({QStringLiteral("doc-convert"),
+                     cli.writeFile(QStringLiteral("c.rtf"), "{\\rtf1 \\u20013?}"), QStringLiteral("-o"),
+                     cli.path(QStringLiteral("c.txt")), QStringLiteral("--type"), QStringLiteral("TxT")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.contains("warning"));
+        QCOMPARE(cli.readFile(QStringLiteral("c.txt")), QByteArray("?"));
     }
 
     void convertKeepsStylesAndRefusesToOverwrite()

@@ -81,6 +81,14 @@ private slots:
         QCOMPARE(TextList::encode(text, encoding, 1251), data);
     }
 
+    void losslessOnlyWhenTheCodePageHasEveryCharacter()
+    {
+        QVERIFY(TextList::encodesLosslessly(QStringLiteral("Ёж?\n"), TextEncoding::CodePage, 1251));
+        QVERIFY(!TextList::encodesLosslessly(QStringLiteral("Ёж中"), TextEncoding::CodePage, 1251));
+        QVERIFY(!TextList::encodesLosslessly(QStringLiteral("Ёж"), TextEncoding::CodePage, 1252));
+        QVERIFY(TextList::encodesLosslessly(QStringLiteral("中😀"), TextEncoding::Utf8NoBom, 1251));
+    }
+
     // A file written with CR LF comes back byte for byte in whatever encoding it was read.
     void crlfFilesSurviveALoadAndSave_data()
     {
