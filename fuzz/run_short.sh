@@ -35,7 +35,7 @@ run() {
         -max_len=65536 \
         -artifact_prefix="${artifacts}/" \
         -print_final_stats=1 \
-        "$@" "${corpus}"
+        "${corpus}" "$@"
 }
 
 run rtf_reader -dict="${root}/fuzz/rtf.dict" "${root}/tests/data/rtf" "${root}/fuzz/regressions/rtf_reader"
