@@ -1,8 +1,9 @@
 #include "filecrypt/file_transfer.h"
 
+#include "filecrypt/write_behind.h"
+
 #include "crypto/dcp_errors.h"
 #include "platform/codepage.h"
-#include "platform/file_writeback.h"
 #include "platform/settings_store.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ QString tooLargeMessage(const QString &name)
 std::unique_ptr<QSaveFile> createOutput(const QString &path)
 {
     auto output = std::make_unique<QSaveFile>(path);
-    if (!output->open(QIODevice::WriteOnly))
+    if (!output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw TransferError(QStringLiteral("cannot create %1: %2").arg(path, output->errorString()));
     return output;
 }
@@ -45,34 +46,6 @@ private:
     TransferTask &m_task;
 };
 
-// At every reported step hands what has been written so far to the disk, so the disk works
-// while the cipher does and the sync that commit() ends with finds little left to write.
-class WritebackProgress final : public TransferProgress
-{
-public:
-    WritebackProgress(QSaveFile &file, TransferProgress *inner)
-        : m_file(file), m_inner(inner), m_started(file.pos())
-    {}
-
-    void step(std::uint32_t read, std::uint32_t size) override
-    {
-        if (m_inner)
-            m_inner->step(read, size);
-        const qint64 written = m_file.pos();
-        if (written - m_started >= MinRange && m_file.flush()) {
-            FileWriteback::start(m_file, m_started, written - m_started);
-            m_started = written;
-        }
-    }
-    bool stopRequested() override { return m_inner && m_inner->stopRequested(); }
-
-private:
-    static constexpr qint64 MinRange = 8 << 20;
-    QSaveFile &m_file;
-    TransferProgress *m_inner;
-    qint64 m_started;
-};
-
 } // namespace
 
 TransferTask::TransferTask() = default;
@@ -92,7 +65,7 @@ TransferTask beginEncryption(const QString &sourcePath, const QString &container
     task.direction = TransferDirection::Encrypt;
     task.sourceName = sourcePath;
     auto source = std::make_unique<QFile>(sourcePath);
-    if (!source->open(QIODevice::ReadOnly))
+    if (!source->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw TransferError(QStringLiteral("cannot open %1: %2").arg(sourcePath, source->errorString()));
     if (source->isSequential())
         throw TransferError(QStringLiteral("%1 is not a regular file").arg(sourcePath));
@@ -132,17 +105,24 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
     Q_ASSERT(task.cipher && task.source && task.destination);
     ReleaseTask release(task);
     QSaveFile &destination = *task.destination;
-    WritebackProgress steps(destination, progress);
+    const auto writeError = [&destination] {
+        return TransferError(
+            QStringLiteral("cannot write %1: %2").arg(destination.fileName(), destination.errorString()));
+    };
+
+    // Stopped (its pending blocks dropped) whenever this ends early; the destination is then
+    // discarded by the release above.
+    WriteBehindDevice out(destination);
     std::uint32_t read = 0;
     try {
         read = task.direction == TransferDirection::Encrypt
-                   ? task.cipher->StreamEncrypt(*task.source, destination, task.size, &steps)
-                   : task.cipher->StreamDecrypt(*task.source, destination, task.size, &steps);
+                   ? task.cipher->StreamEncrypt(*task.source, out, task.size, progress)
+                   : task.cipher->StreamDecrypt(*task.source, out, task.size, progress);
     } catch (const TransferCancelled &) {
         throw;
     } catch (const StreamWriteError &) {
-        throw TransferError(
-            QStringLiteral("cannot write %1: %2").arg(destination.fileName(), destination.errorString()));
+        out.abort();
+        throw writeError();
     } catch (const std::exception &e) {
         throw TransferError(QString::fromLocal8Bit(e.what()));
     }
@@ -153,9 +133,8 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
                                   : QStringLiteral("it ended after %1 of %2 bytes").arg(read).arg(task.size);
         throw TransferError(QStringLiteral("cannot read %1: %2").arg(task.sourceName, cause));
     }
-    if (!destination.commit())
-        throw TransferError(
-            QStringLiteral("cannot write %1: %2").arg(destination.fileName(), destination.errorString()));
+    if (!out.finish() || !destination.commit())
+        throw writeError();
 }
 
 QString defaultContainerPath(const QString &sourcePath)

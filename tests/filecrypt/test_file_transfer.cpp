@@ -1,6 +1,7 @@
 #include "crypto/dcp_sha1.h"
 #include "filecrypt/file_transfer.h"
 #include "filecrypt/file_transfer_job.h"
+#include "filecrypt/write_behind.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -220,6 +221,36 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bin")});
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+    // What reaches the file is what was written, in order, whatever the sizes of the writes.
+    void writeBehindKeepsOrder()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("out")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray data = randomBytes(5 * 1024 * 1024 + 123);
+        WriteBehindDevice out(file);
+        for (qsizetype at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 20011 + 1)
+            QCOMPARE(out.write(data.constData() + at, std::min(step, data.size() - at)),
+                     std::min(step, data.size() - at));
+        QVERIFY(out.finish());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == data);
+    }
+
+    // A full disk: the failure reaches the writer's caller, at the latest when it finishes.
+    void writeBehindReportsFailure()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full here");
+        WriteBehindDevice out(full);
+        bool refused = false;
+        for (int i = 0; i < 1000 && !refused; ++i)
+            refused = out.write(QByteArray(8192, 'x')) != 8192;
+        QVERIFY(!out.finish());
     }
 
     // The owner may drop a running job without waiting for it: the worker stops, cleans up
