@@ -77,19 +77,25 @@ void TDCP_cipher::InitStr(const QByteArray &Key, const TDCP_hashclass &HashType)
     secureWipe(digest.data(), digest.size(), 0xFF);
 }
 
-template <class Transform>
 std::uint32_t TDCP_cipher::transformStream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size,
-                                           Transform transform)
+                                           bool encrypt, StreamObserver *observer)
 {
     std::array<char, StreamPieceSize> buffer;
     std::uint32_t total = 0;
     auto piece = [&](std::uint32_t want) {
+        if (observer)
+            observer->beforePiece();
         const qint64 got = InStream.read(buffer.data(), want);
         if (got <= 0)
             return; // a failed or empty read is skipped, as a file stream reports it
         const auto n = static_cast<std::uint32_t>(got);
         total += n;
-        (this->*transform)(buffer.data(), buffer.data(), n);
+        if (encrypt)
+            Encrypt(buffer.data(), buffer.data(), n);
+        else
+            Decrypt(buffer.data(), buffer.data(), n);
+        if (observer)
+            observer->pieceTransformed(total);
         if (OutStream.write(buffer.data(), n) != static_cast<qint64>(n))
             throw StreamWriteError(DcpMessages::StreamWrite);
     };
@@ -108,10 +114,10 @@ std::uint32_t TDCP_cipher::transformStream(QIODevice &InStream, QIODevice &OutSt
 
 std::uint32_t TDCP_cipher::EncryptStream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size)
 {
-    return transformStream(InStream, OutStream, Size, &TDCP_cipher::Encrypt);
+    return transformStream(InStream, OutStream, Size, true, nullptr);
 }
 
 std::uint32_t TDCP_cipher::DecryptStream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size)
 {
-    return transformStream(InStream, OutStream, Size, &TDCP_cipher::Decrypt);
+    return transformStream(InStream, OutStream, Size, false, nullptr);
 }

@@ -52,11 +52,20 @@ public:
 
     static constexpr std::uint32_t StreamPieceSize = 8192;
 
-protected:
-    bool fInitialized = false;
+    // Watches a stream transfer piece by piece; the default watches nothing.
+    class StreamObserver
+    {
+    public:
+        virtual ~StreamObserver() = default;
+        // Before each read; may throw to end the transfer.
+        virtual void beforePiece() {}
+        // After a piece went through the cipher and before it is written; `total` bytes read so far.
+        virtual void pieceTransformed(std::uint32_t total) { (void)total; }
+    };
 
-private:
-    template <class Transform>
-    std::uint32_t transformStream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size,
-                                  Transform transform);
+protected:
+    std::uint32_t transformStream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size, bool encrypt,
+                                  StreamObserver *observer);
+
+    bool fInitialized = false;
 };

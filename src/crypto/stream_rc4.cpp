@@ -1,12 +1,5 @@
 #include "crypto/stream_rc4.h"
 
-#include "crypto/dcp_errors.h"
-#include "crypto/secure_wipe.h"
-
-#include <QIODevice>
-
-#include <array>
-
 std::uint32_t T_TDCP_rc4::StreamEncrypt(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size,
                                         TransferProgress *Progress)
 {
@@ -22,48 +15,47 @@ std::uint32_t T_TDCP_rc4::StreamDecrypt(QIODevice &InStream, QIODevice &OutStrea
 std::uint32_t T_TDCP_rc4::stream(QIODevice &InStream, QIODevice &OutStream, std::uint32_t Size,
                                  TransferProgress *Progress, bool encrypt)
 {
-    std::array<char, StreamPieceSize> buffer;
-    std::uint32_t total = 0;
-    int shownPercent = -1;
-    bool lastStepShown = true;
+    if (!Progress)
+        return transformStream(InStream, OutStream, Size, encrypt, nullptr);
 
-    auto piece = [&](std::uint32_t want) {
-        if (Progress && Progress->stopRequested())
-            throw TransferCancelled();
-        const qint64 got = InStream.read(buffer.data(), want);
-        if (got <= 0)
-            return; // a failed or empty read is skipped, as a file stream reports it
-        const auto n = static_cast<std::uint32_t>(got);
-        // One cipher call per piece: the piece boundaries are part of the stored body.
-        if (encrypt)
-            Encrypt(buffer.data(), buffer.data(), n);
-        else
-            Decrypt(buffer.data(), buffer.data(), n);
-        total += n;
-        if (Progress) {
-            const int percent = transferPercent(total, Size);
-            lastStepShown = percent != shownPercent;
-            if (lastStepShown) {
-                shownPercent = percent;
-                Progress->step(total, Size);
+    // Hands a step to the sink only when its whole-number percentage changes, so a slow sink
+    // costs at most about a hundred hand-offs per transfer.
+    class PercentSteps final : public StreamObserver
+    {
+    public:
+        PercentSteps(TransferProgress &sink, std::uint32_t size) : m_sink(sink), m_size(size) {}
+        void beforePiece() override
+        {
+            if (m_sink.stopRequested())
+                throw TransferCancelled();
+        }
+        void pieceTransformed(std::uint32_t total) override
+        {
+            m_total = total;
+            const int percent = transferPercent(total, m_size);
+            m_lastShown = percent != m_shownPercent;
+            if (m_lastShown) {
+                m_shownPercent = percent;
+                m_sink.step(total, m_size);
             }
         }
-        if (OutStream.write(buffer.data(), n) != static_cast<qint64>(n))
-            throw StreamWriteError(DcpMessages::StreamWrite);
+        // The last piece may have kept the percentage of the one before it.
+        void finish()
+        {
+            if (!m_lastShown)
+                m_sink.step(m_total, m_size);
+        }
+
+    private:
+        TransferProgress &m_sink;
+        std::uint32_t m_size;
+        std::uint32_t m_total = 0;
+        int m_shownPercent = -1;
+        bool m_lastShown = true;
     };
 
-    try {
-        for (std::uint32_t i = 0; i < Size / StreamPieceSize; ++i)
-            piece(StreamPieceSize);
-        if (Size % StreamPieceSize != 0)
-            piece(Size % StreamPieceSize);
-    } catch (...) {
-        secureWipe(buffer.data(), buffer.size());
-        throw;
-    }
-    secureWipe(buffer.data(), buffer.size());
-    // The last piece may have kept the percentage of the one before it; report where it ended.
-    if (Progress && !lastStepShown)
-        Progress->step(total, Size);
+    PercentSteps steps(*Progress, Size);
+    const std::uint32_t total = transformStream(InStream, OutStream, Size, encrypt, &steps);
+    steps.finish();
     return total;
 }

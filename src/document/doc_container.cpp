@@ -4,6 +4,7 @@
 #include "crypto/dcp_rc4.h"
 #include "crypto/dcp_sha1.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/stream_io.h"
 #include "document/style_block.h"
 
 #include <QBuffer>
@@ -15,29 +16,6 @@
 #include <stdexcept>
 
 namespace {
-
-void writeAll(QIODevice &out, const char *data, qint64 size)
-{
-    if (out.write(data, size) != size)
-        throw StreamWriteError(DcpMessages::StreamWrite);
-}
-
-// Reads exactly `size` bytes into a zeroed buffer: missing bytes count as zero. Returns the
-// count actually read, or -1 when the device reports an error.
-qint64 readPadded(QIODevice &in, char *buffer, qint64 size)
-{
-    std::memset(buffer, 0, size_t(size));
-    qint64 total = 0;
-    while (total < size) {
-        const qint64 got = in.read(buffer + total, size - total);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    return total;
-}
 
 bool isDigit(char c)
 {

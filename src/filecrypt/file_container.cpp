@@ -4,6 +4,7 @@
 #include "crypto/dcp_errors.h"
 #include "crypto/dcp_sha1.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/stream_io.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -19,28 +20,6 @@ const QDate DataFileEpoch(1899, 12, 30);
 // 0001-01-01 and the day after 9999-12-31, as day numbers.
 constexpr double FirstDataFileDay = -693593;
 constexpr double EndDataFileDay = 2958466;
-
-void writeAll(QIODevice &out, const char *data, qint64 size)
-{
-    if (out.write(data, size) != size)
-        throw StreamWriteError(DcpMessages::StreamWrite);
-}
-
-// Fills the buffer from the device; bytes beyond the end stay zero. False on a device error.
-bool readPadded(QIODevice &in, char *buffer, qint64 size)
-{
-    std::memset(buffer, 0, size_t(size));
-    qint64 total = 0;
-    while (total < size) {
-        const qint64 got = in.read(buffer + total, size - total);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    return true;
-}
 
 QByteArray wordsToBytes(const TDArrayWordTmp &words)
 {
@@ -198,7 +177,7 @@ void writeFileContainerHeader(QIODevice &out, TDCP_cipher &cipher, const TDataCr
 FileReadStatus probeFileContainer(QIODevice &file)
 {
     char tag[FileContainer::TagLength];
-    if (!file.seek(0) || !readPadded(file, tag, sizeof tag))
+    if (!file.seek(0) || readPadded(file, tag, sizeof tag) < 0)
         return FileReadStatus::IoError;
     if (std::memcmp(tag, FileContainer::Magic, FileContainer::MagicLength) != 0)
         return FileReadStatus::NotContainer;
@@ -217,7 +196,7 @@ FileHeaderRead readFileContainerHeader(QIODevice &file, TDCP_cipher &cipher, con
         return result;
 
     char countField[4];
-    if (!readPadded(file, countField, sizeof countField))
+    if (readPadded(file, countField, sizeof countField) < 0)
         return {FileReadStatus::IoError, {}, 0, 0, 0};
     cipher.InitStr(keys.fixed, Sha1Class);
     cipher.Decrypt(countField, countField, sizeof countField);
@@ -234,8 +213,8 @@ FileHeaderRead readFileContainerHeader(QIODevice &file, TDCP_cipher &cipher, con
     }
     QByteArray wordBytes(2 * qsizetype(count), Qt::Uninitialized);
     char dateField[FileContainer::DateLength];
-    if (!readPadded(file, wordBytes.data(), wordBytes.size()) ||
-        !readPadded(file, dateField, sizeof dateField)) {
+    if (readPadded(file, wordBytes.data(), wordBytes.size()) < 0 ||
+        readPadded(file, dateField, sizeof dateField) < 0) {
         result.status = FileReadStatus::IoError;
         return result;
     }

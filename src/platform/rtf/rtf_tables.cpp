@@ -17,17 +17,6 @@ namespace {
 // Font names are short; a longer one is damage and is cut rather than grown without end.
 constexpr qsizetype MaxFontNameLength = 256;
 
-int hexDigit(uchar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 // Font table: {\fonttbl{\f0\fnil\fcharset204 Calibri;}{\f1 ...;}} or, in older writers,
@@ -185,7 +174,7 @@ void RtfParser::pictureHex(QByteArrayView bytes)
     if (m_picture.kind == Picture::Other)
         return;
     for (const char c : bytes) {
-        const int digit = hexDigit(uchar(c));
+        const int digit = rtfHexValue(uchar(c));
         if (digit < 0)
             continue;
         if (m_picture.highNibble < 0) {

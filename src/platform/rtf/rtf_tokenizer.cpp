@@ -27,17 +27,6 @@ constexpr bool isDigit(uchar c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(uchar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 RtfTokenizer::Token makeToken(RtfTokenizer::Type type)
 {
     RtfTokenizer::Token token;
@@ -155,8 +144,8 @@ RtfTokenizer::Token RtfTokenizer::readControl()
         }
         if (m_pos + 2 > size)
             return fail(truncatedMessage());
-        const int high = hexValue(bytes[m_pos]);
-        const int low = hexValue(bytes[m_pos + 1]);
+        const int high = rtfHexValue(bytes[m_pos]);
+        const int low = rtfHexValue(bytes[m_pos + 1]);
         if (high < 0 || low < 0)
             return fail(u"invalid \\'hh escape in RTF data"_s);
         m_pos += 2;

@@ -6,6 +6,18 @@
 // Splits RTF bytes into tokens. It knows the syntax only (groups, control words and symbols,
 // \'hh escapes, \binN data); what a word means is the parser's business. Every length it
 // reads is bounded, so damaged input ends in an error, never in a runaway.
+// The value of one hexadecimal digit, or -1.
+constexpr int rtfHexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 class RtfTokenizer
 {
 public:
