@@ -33,6 +33,19 @@ void CommandLine::addPasswordOptions()
          QStringLiteral("n")});
 }
 
+void CommandLine::addForceOption()
+{
+    m_parser.addOption(
+        {QStringLiteral("force"),
+         QStringLiteral("Replace an existing output file (without it: refused, exit code 7).")});
+}
+
+void CommandLine::refuseExistingOutput(const QString &path) const
+{
+    if (!m_parser.isSet(QStringLiteral("force")) && QFileInfo::exists(path))
+        throw CliError(ExitIoError, QStringLiteral("%1 exists; give --force to replace it").arg(path));
+}
+
 bool CommandLine::parse(int minPositional, int maxPositional)
 {
     if (!m_parser.parse(m_args))

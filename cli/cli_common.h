@@ -45,6 +45,11 @@ public:
 
     QCommandLineParser &parser() { return m_parser; }
     void addPasswordOptions();
+    // --force: replace an existing output file.
+    void addForceOption();
+    // Refuses an existing output without --force (exit code 7); told before any password is
+    // asked where possible, so nobody types it in vain.
+    void refuseExistingOutput(const QString &path) const;
 
     // Parses; returns false when --help was asked (the help text is already printed).
     [[nodiscard]] bool parse(int minPositional, int maxPositional);

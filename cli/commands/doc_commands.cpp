@@ -3,7 +3,6 @@
 #include "cli/cli_common.h"
 #include "cli/cli_json.h"
 #include "cli/commands.h"
-#include "crypto/dcp_errors.h"
 #include "crypto/secure_wipe.h"
 #include "document/doc_container.h"
 #include "filecrypt/file_container_tag.h"
@@ -11,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cctype>
 #include <cstring>
@@ -194,18 +192,9 @@ int runDocEncrypt(const QStringList &args)
     request.payload = payload;
     request.passphrase = cl.passphrase(true);
 
-    QSaveFile file(output);
-    try {
-        if (!file.open(QIODevice::WriteOnly))
-            throw StreamWriteError(file.errorString().toStdString());
-        writeDocContainer(file, request);
-        if (!file.commit())
-            throw StreamWriteError(file.errorString().toStdString());
-    } catch (const std::exception &e) {
-        secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
-        throw CliError(ExitIoError,
-                       QStringLiteral("cannot write %1: %2").arg(output, QString::fromLocal8Bit(e.what())));
-    }
+    const QString failure = saveDocContainer(output, request);
     secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
+    if (!failure.isEmpty())
+        throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(output, failure));
     return ExitSuccess;
 }

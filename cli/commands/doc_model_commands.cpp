@@ -3,7 +3,6 @@
 #include "cli/cli_common.h"
 #include "cli/cli_json.h"
 #include "cli/commands.h"
-#include "crypto/dcp_errors.h"
 #include "crypto/secure_wipe.h"
 #include "document/doc_container.h"
 #include "document/document_text.h"
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -218,8 +216,8 @@ int runDocConvert(const QStringList &args)
          QStringLiteral("The file to write."),
          QStringLiteral("out")},
         {QStringLiteral("type"), QStringLiteral("Crp, CrpTxT, Rtf or TxT."), QStringLiteral("type")},
-        {QStringLiteral("force"), QStringLiteral("Replace <out> when it exists.")},
     });
+    cl.addForceOption();
     cl.addPasswordOptions();
     if (!cl.parse(1, 1))
         return ExitSuccess;
@@ -229,8 +227,7 @@ int runDocConvert(const QStringList &args)
     if (!type)
         throw CliError(ExitUsage, QStringLiteral("--type must be Crp, CrpTxT, Rtf or TxT"));
     const QString output = cl.value(QStringLiteral("output"));
-    if (QFileInfo::exists(output) && !cl.isSet(QStringLiteral("force")))
-        throw CliError(ExitUsage, QStringLiteral("%1 exists; --force replaces it").arg(output));
+    cl.refuseExistingOutput(output);
 
     OpenedDocument doc;
     openDocument(cl, cl.positional(0), doc);
@@ -256,17 +253,7 @@ int runDocConvert(const QStringList &args)
     request.style.Type_Doc = *type;
     request.payload = payload;
     request.passphrase = doc.container ? doc.passphrase : cl.passphrase(true);
-    QSaveFile file(output);
-    QString failure;
-    try {
-        if (!file.open(QIODevice::WriteOnly))
-            throw StreamWriteError(file.errorString().toStdString());
-        writeDocContainer(file, request);
-        if (!file.commit())
-            throw StreamWriteError(file.errorString().toStdString());
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    const QString failure = saveDocContainer(output, request);
     secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
     secureWipe(payload.data(), size_t(payload.size()));
     if (!failure.isEmpty())

@@ -21,20 +21,6 @@ namespace {
 constexpr int ExitInterrupted = 130;
 
 const QString OutputOption = QStringLiteral("output");
-const QString ForceOption = QStringLiteral("force");
-
-void addForceOption(CommandLine &cl)
-{
-    cl.parser().addOption(
-        {ForceOption, QStringLiteral("Replace an existing output file (without it: refused, exit code 7).")});
-}
-
-// Told before the password is asked where that is possible, so nobody types it in vain.
-void refuseExisting(const CommandLine &cl, const QString &path)
-{
-    if (!cl.isSet(ForceOption) && QFileInfo::exists(path))
-        throw CliError(ExitIoError, QStringLiteral("%1 exists; give --force to replace it").arg(path));
-}
 
 void wipe(QByteArray &secret)
 {
@@ -176,7 +162,7 @@ int runFileEncrypt(const QStringList &args)
         {QStringLiteral("note-file"), QStringLiteral("Store the UTF-8 text of <file> as the note."),
          QStringLiteral("file")},
     });
-    addForceOption(cl);
+    cl.addForceOption();
     cl.addPasswordOptions();
     if (!cl.parse(1, 1))
         return ExitSuccess;
@@ -190,7 +176,7 @@ int runFileEncrypt(const QStringList &args)
         throw CliError(
             ExitIoError,
             QStringLiteral("%1 is 4 GiB or larger; a container holds less than 4 GiB").arg(source));
-    refuseExisting(cl, container);
+    cl.refuseExistingOutput(container);
     const QString note = noteOption(cl);
 
     const int codePage = cl.codePage();
@@ -227,14 +213,14 @@ int runFileDecrypt(const QStringList &args)
         {QStringLiteral("to-dir"), QStringLiteral("Write the file under its stored name into <dir>."),
          QStringLiteral("dir")},
     });
-    addForceOption(cl);
+    cl.addForceOption();
     cl.addPasswordOptions();
     if (!cl.parse(1, 1))
         return ExitSuccess;
     if (cl.isSet(OutputOption) && cl.isSet(QStringLiteral("to-dir")))
         throw CliError(ExitUsage, QStringLiteral("give either -o or --to-dir, not both"));
     if (cl.isSet(OutputOption))
-        refuseExisting(cl, cl.value(OutputOption));
+        cl.refuseExistingOutput(cl.value(OutputOption));
 
     const QString path = cl.positional(0);
     std::unique_ptr<QFile> file = openContainer(path);
@@ -253,7 +239,7 @@ int runFileDecrypt(const QStringList &args)
         const QString folder =
             cl.isSet(QStringLiteral("to-dir")) ? cl.value(QStringLiteral("to-dir")) : QFileInfo(path).path();
         output = QDir(folder).filePath(name);
-        refuseExisting(cl, output);
+        cl.refuseExistingOutput(output);
     }
 
     InterruptSignal::Guard interrupt;

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -166,4 +167,19 @@ void writeDocContainer(QIODevice &out, const DocWriteRequest &request, CheckChar
     QBuffer source(&payload);
     source.open(QIODevice::ReadOnly);
     cipher.EncryptStream(source, out, std::uint32_t(request.payload.size()));
+}
+
+QString saveDocContainer(const QString &path, const DocWriteRequest &request, CheckCharSource &checkSource)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    try {
+        writeDocContainer(file, request, checkSource);
+    } catch (const std::exception &e) {
+        return file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(e.what());
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
 }

@@ -75,6 +75,11 @@ struct DocWriteRequest
     int olderVersion = 0; // 0: current structure; 10..31: that tag and no style block
 };
 
+// Writes a container to a file through a temporary and a rename, so that a failure leaves any
+// previous file untouched. Returns an empty string, or why the file could not be written.
+[[nodiscard]] QString saveDocContainer(const QString &path, const DocWriteRequest &request,
+                                       CheckCharSource &checkSource = systemCheckCharSource());
+
 // Writes a container to out. Throws std::invalid_argument for an older version that is not a
 // two-digit number up to 31 or a payload of 4 GiB or more; lets the stream errors through.
 void writeDocContainer(QIODevice &out, const DocWriteRequest &request,

@@ -224,7 +224,7 @@ private slots:
                         QStringLiteral("--type"),      QStringLiteral("Crp")} +
             password;
         r = cli.run(convert);
-        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.exitCode, 7); // an existing output is refused without --force
         QCOMPARE(cli.readFile(QStringLiteral("out.rtfcrp")), QByteArray("keep me"));
         r = cli.run(convert + QStringList{QStringLiteral("--force")});
         QCOMPARE(r.exitCode, 0);
