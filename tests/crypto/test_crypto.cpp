@@ -1,6 +1,7 @@
 #include "crypto/dcp_errors.h"
 #include "crypto/dcp_rc4.h"
 #include "crypto/dcp_sha1.h"
+#include "support/rc4_oracle.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -32,29 +33,6 @@ QByteArray pattern(int size, int seed = 7)
         c = char(x >> 16);
     }
     return data;
-}
-
-// Textbook RC4 as a test oracle: one continuous keystream.
-QByteArray standardRc4(const QByteArray &key, const QByteArray &data)
-{
-    quint8 s[256];
-    for (int n = 0; n < 256; ++n)
-        s[n] = quint8(n);
-    quint8 j = 0;
-    for (int n = 0; n < 256; ++n) {
-        j = quint8(j + s[n] + quint8(key[n % key.size()]));
-        std::swap(s[n], s[j]);
-    }
-    QByteArray out = data;
-    quint8 i = 0;
-    j = 0;
-    for (char &c : out) {
-        i = quint8(i + 1);
-        j = quint8(j + s[i]);
-        std::swap(s[i], s[j]);
-        c = char(quint8(c) ^ s[quint8(s[i] + s[j])]);
-    }
-    return out;
 }
 
 QByteArray encrypt(TDCP_cipher &cipher, QByteArray data)
@@ -248,7 +226,7 @@ private slots:
         const QByteArray data = pattern(5000, 11);
         TDCP_rc4 rc4;
         rc4.Init(key.constData(), quint32(keyBytes * 8));
-        QCOMPARE(encrypt(rc4, data), standardRc4(key, data));
+        QCOMPARE(encrypt(rc4, data), textbookRc4(key, data));
     }
 
     void rc4CallsRestartIndices()
@@ -356,7 +334,7 @@ private slots:
             TDCP_rc4 rc4;
             rc4.InitStr(passphrase, Sha1Class);
             const QByteArray data = pattern(64);
-            QCOMPARE(encrypt(rc4, data), standardRc4(sha1(passphrase), data));
+            QCOMPARE(encrypt(rc4, data), textbookRc4(sha1(passphrase), data));
         }
     }
 

@@ -1,6 +1,6 @@
 // quorvel-cli file-encrypt, file-decrypt and file-info, run as a separate process.
 
-#include "../cli/cli_runner.h"
+#include "support/cli_runner.h"
 
 #include "crypto/dcp_sha1.h"
 #include "crypto/stream_rc4.h"

@@ -1,5 +1,6 @@
 #include "crypto/stream_rc4.h"
 #include "filecrypt/file_container.h"
+#include "support/rc4_oracle.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -16,28 +17,10 @@ namespace {
 const QByteArray Fixed = "KelVimrO";
 const QByteArray Password = "secret";
 
-// Textbook RC4 from the start of the keystream, keyed with the SHA-1 of a passphrase: an
-// oracle that shares no code with the cipher classes.
-QByteArray rc4(const QByteArray &passphrase, QByteArray data)
+// RC4 from the start of the keystream, keyed with the SHA-1 of a passphrase.
+QByteArray rc4(const QByteArray &passphrase, const QByteArray &data)
 {
-    const QByteArray key = QCryptographicHash::hash(passphrase, QCryptographicHash::Sha1);
-    quint8 s[256];
-    for (int n = 0; n < 256; ++n)
-        s[n] = quint8(n);
-    quint8 j = 0;
-    for (int n = 0; n < 256; ++n) {
-        j = quint8(j + s[n] + quint8(key[n % key.size()]));
-        std::swap(s[n], s[j]);
-    }
-    quint8 i = 0;
-    j = 0;
-    for (char &c : data) {
-        i = quint8(i + 1);
-        j = quint8(j + s[i]);
-        std::swap(s[i], s[j]);
-        c = char(quint8(c) ^ s[quint8(s[i] + s[j])]);
-    }
-    return data;
+    return textbookRc4(QCryptographicHash::hash(passphrase, QCryptographicHash::Sha1), data);
 }
 
 template <class T> QByteArray littleEndian(T value)

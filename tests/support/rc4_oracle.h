@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <utility>
+
+// Textbook RC4, one continuous keystream from the key schedule: a test oracle that shares no
+// code with the cipher classes.
+inline QByteArray textbookRc4(const QByteArray &key, QByteArray data)
+{
+    quint8 s[256];
+    for (int n = 0; n < 256; ++n)
+        s[n] = quint8(n);
+    quint8 j = 0;
+    for (int n = 0; n < 256; ++n) {
+        j = quint8(j + s[n] + quint8(key[n % key.size()]));
+        std::swap(s[n], s[j]);
+    }
+    quint8 i = 0;
+    j = 0;
+    for (char &c : data) {
+        i = quint8(i + 1);
+        j = quint8(j + s[i]);
+        std::swap(s[i], s[j]);
+        c = char(quint8(c) ^ s[quint8(s[i] + s[j])]);
+    }
+    return data;
+}
