@@ -66,14 +66,20 @@ void TDCP_rc4::transform(const void *Indata, void *Outdata, std::uint32_t Size)
 
     // i and j start at zero on every call: the stored formats rely on it.
     std::uint32_t i = 0, j = 0;
-    auto next = [&s, &i, &j]() -> std::uint64_t {
+    // t is s[i] of the coming step, read before the current swap stores so the loads do not
+    // wait for the stores; the swap itself may have moved the old t into that cell.
+    std::uint32_t t = s[1];
+    auto next = [&s, &i, &j, &t]() -> std::uint64_t {
         i = (i + 1) & 0xFF;
-        const std::uint32_t t = s[i];
         j = (j + t) & 0xFF;
+        const std::uint32_t following = (i + 1) & 0xFF;
+        const std::uint32_t ahead = s[following];
         const std::uint32_t u = s[j];
         s[i] = u;
         s[j] = t;
-        return s[(t + u) & 0xFF];
+        const std::uint32_t key = s[(t + u) & 0xFF];
+        t = j == following ? t : ahead;
+        return key;
     };
     std::uint32_t k = 0;
     // Eight keystream bytes gathered into one word, one XOR per eight bytes.

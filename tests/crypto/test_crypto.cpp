@@ -229,6 +229,22 @@ private slots:
         QCOMPARE(encrypt(rc4, data), textbookRc4(key, data));
     }
 
+    void rc4CallsAgreeWithCallwiseOracle()
+    {
+        // Many keys and call lengths, so that every path of the transform (the swap touching the
+        // next cell among them) meets the plain implementation.
+        for (int seed = 1; seed <= 40; ++seed) {
+            const QByteArray key = pattern(1 + seed % 32, seed);
+            TDCP_rc4 rc4;
+            rc4.Init(key.constData(), quint32(key.size() * 8));
+            CallwiseRc4Oracle oracle(key);
+            for (int length : {1, 7, 8, 9, 255, 256, 1000, 8192}) {
+                const QByteArray data = pattern(length, seed + length);
+                QCOMPARE(encrypt(rc4, data), oracle.call(data));
+            }
+        }
+    }
+
     void rc4CallsRestartIndices()
     {
         const QByteArray key = QByteArray::fromHex("0102030405");

@@ -26,3 +26,35 @@ inline QByteArray textbookRc4(const QByteArray &key, QByteArray data)
     }
     return data;
 }
+
+// RC4 as the stored formats use it, written the plain way: the permutation carries over from
+// call to call while i and j restart at zero on every call.
+class CallwiseRc4Oracle
+{
+public:
+    explicit CallwiseRc4Oracle(const QByteArray &key)
+    {
+        for (int n = 0; n < 256; ++n)
+            m_s[n] = quint8(n);
+        quint8 j = 0;
+        for (int n = 0; n < 256; ++n) {
+            j = quint8(j + m_s[n] + quint8(key[n % key.size()]));
+            std::swap(m_s[n], m_s[j]);
+        }
+    }
+
+    QByteArray call(QByteArray data)
+    {
+        quint8 i = 0, j = 0;
+        for (char &c : data) {
+            i = quint8(i + 1);
+            j = quint8(j + m_s[i]);
+            std::swap(m_s[i], m_s[j]);
+            c = char(quint8(c) ^ m_s[quint8(m_s[i] + m_s[j])]);
+        }
+        return data;
+    }
+
+private:
+    quint8 m_s[256];
+};
