@@ -269,7 +269,10 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With --benchmark_report_aggregates_only only the aggregates arrive: their median
+            // stands for the repetitions.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
             const auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end())
