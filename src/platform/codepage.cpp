@@ -53,7 +53,17 @@ public:
 
     bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return m_cd; }
-    void resetState() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+    // Releases what the converter holds back and returns to its initial state. Some code
+    // pages (1255, 1258) keep a base letter back while a combining mark may still follow;
+    // without this the last letter of a text, or the one before a bad byte, is lost.
+    template <class Appender> void flush(char *buffer, size_t size, Appender append)
+    {
+        char *dst = buffer;
+        size_t dstLeft = size;
+        iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
+        append(buffer, dst);
+    }
 
 private:
     iconv_t m_cd;
@@ -133,6 +143,7 @@ QByteArray fromUnicode(QStringView text, int codePage)
     QByteArray out;
     out.reserve(text.size() * (codePage == Utf8 ? 3 : 1) + 8);
     char buffer[4096];
+    auto appendBytes = [&out](const char *from, const char *to) { out.append(from, to - from); };
     auto *in = const_cast<char *>(reinterpret_cast<const char *>(text.utf16()));
     size_t inLeft = size_t(text.size()) * 2;
     while (inLeft > 0) {
@@ -153,16 +164,12 @@ QByteArray fromUnicode(QStringView text, int codePage)
             if (low >= 0xDC00 && low < 0xE000)
                 skip = 4;
         }
+        cd.flush(buffer, sizeof buffer, appendBytes);
         out.append('?');
         in += skip;
         inLeft -= std::min(skip, inLeft);
-        cd.resetState();
     }
-    // Flush a stateful encoding's closing sequence.
-    char *dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    iconv(cd.get(), nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
+    cd.flush(buffer, sizeof buffer, appendBytes);
     return out;
 }
 
@@ -173,6 +180,9 @@ QString toUnicode(QByteArrayView bytes, int codePage)
     QString out;
     out.reserve(bytes.size());
     char16_t buffer[2048];
+    auto appendUnits = [&out](const char *from, const char *to) {
+        out.append(reinterpret_cast<const QChar *>(from), (to - from) / 2);
+    };
     auto *in = const_cast<char *>(bytes.data());
     size_t inLeft = size_t(bytes.size());
     while (inLeft > 0) {
@@ -183,11 +193,12 @@ QString toUnicode(QByteArrayView bytes, int codePage)
         if (rc != size_t(-1) || errno == E2BIG)
             continue;
         // An undefined byte, or a sequence cut off at the end, becomes one replacement character.
+        cd.flush(reinterpret_cast<char *>(buffer), sizeof buffer, appendUnits);
         out.append(QChar(QChar::ReplacementCharacter));
         ++in;
         --inLeft;
-        cd.resetState();
     }
+    cd.flush(reinterpret_cast<char *>(buffer), sizeof buffer, appendUnits);
     return out;
 }
 

@@ -45,6 +45,12 @@ private slots:
         QTest::newRow("932 pair") << QByteArray("\x93\xfa") << 932 << QStringLiteral("日");
         QTest::newRow("932 cut lead byte") << QByteArray("x\x93") << 932 << QStringLiteral("x\uFFFD");
         QTest::newRow("mac roman") << QByteArray("\x8a") << 10000 << QStringLiteral("ä");
+        // These code pages hold a base letter back for a combining mark that may follow.
+        QTest::newRow("1255 last letter") << QByteArray("\xe0\xe1\xe2") << 1255 << QStringLiteral("אבג");
+        QTest::newRow("1255 one letter") << QByteArray("\xe0") << 1255 << QStringLiteral("א");
+        QTest::newRow("1258 ascii") << QByteArray("A") << 1258 << QStringLiteral("A");
+        QTest::newRow("1255 letter before a bad byte")
+            << QByteArray("\xe0\xff") << 1255 << QStringLiteral("א\uFFFD");
     }
     void fromBytes()
     {

@@ -108,6 +108,7 @@ private slots:
     void everyTruncationFails();
     void looksLikeRtf_data();
     void looksLikeRtf();
+    void fontNameMixesBytesAndUnicode();
 };
 
 void TestRtfReader::initTestCase()
@@ -380,8 +381,8 @@ void TestRtfReader::inlineText_data()
     QTest::newRow("backslash newline") << QByteArray("{\\rtf1 a\\\nb}") << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("line ends are not text") << QByteArray("{\\rtf1 a\r\nb\nc}") << QStringList{u"abc"_s};
     QTest::newRow("line") << QByteArray(R"({\rtf1 a\line b})") << QStringList{u"a"_s + lsep + u"b"_s};
-    QTest::newRow("after final brace ignored")
-        << QByteArray("{\\rtf1 a}trailing {garbage\\") << QStringList{u"a"_s};
+    QTest::newRow("line ends and padding after the final brace")
+        << QByteArray("{\\rtf1 a}\r\n\0\0", 13) << QStringList{u"a"_s};
     QTest::newRow("unknown words ignored")
         << QByteArray(R"({\rtf1 \foo a\barbaz12 b\qux-3 c})") << QStringList{u"abc"_s};
     QTest::newRow("ignorable destination skipped")
@@ -567,6 +568,8 @@ void TestRtfReader::damagedInput_data()
     QTest::newRow("empty") << QByteArray() << u"not RTF data"_s;
     QTest::newRow("rtf word missing") << QByteArray(R"({\rtfx a})") << u"not RTF data"_s;
     QTest::newRow("nul bytes") << QByteArray("{\\rtf1 \0\0\0{\0", 12) << truncated;
+    QTest::newRow("text after the final brace")
+        << QByteArray(R"({\rtf1 abc}} lost text\par more})") << u"data after the end of the RTF document"_s;
 }
 
 void TestRtfReader::damagedInput()
@@ -627,3 +630,12 @@ void TestRtfReader::looksLikeRtf()
 
 QTEST_MAIN(TestRtfReader)
 #include "test_rtf_reader.moc"
+
+void TestRtfReader::fontNameMixesBytesAndUnicode()
+{
+    // The bytes before and after \u are both in the entry's own charset, not the document's.
+    const Loaded loaded = load(QByteArray(
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset204 \'cf\'f0\u1080?\'ec;}}\f0 x\par})"));
+    QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
+    QCOMPARE(formatAt(*loaded.document, u"x"_s).fontFamilies().toStringList(), QStringList{u"Прим"_s});
+}

@@ -64,7 +64,12 @@ QString RtfParser::parse()
         if (!processToken(m_tokenizer.next()))
             return m_error;
     }
-    // Whatever follows the closing brace of the document is not part of it.
+    // Producers end a document with its closing brace and at most line ends or NUL padding;
+    // anything else there is text a stray brace cut off, which must not vanish unreported.
+    for (const char c : m_tokenizer.rest()) {
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\0')
+            return u"data after the end of the RTF document"_s;
+    }
     m_builder.finish();
     return {};
 }

@@ -95,6 +95,7 @@ private:
     void settleText();
     void syncBlockFormat();
     int codePageForFont(int fontNumber) const;
+    void decodeFontNameBytes();
     int documentCodePage() const;
 
     // Font table (rtf_tables.cpp)

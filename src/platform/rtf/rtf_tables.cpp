@@ -64,13 +64,25 @@ void RtfParser::fontNameUnicode(char16_t unit)
     if (m_fontEntry.number < 0 || unit < 0x20 ||
         m_fontEntry.nameBytes.size() + m_fontEntry.name.size() >= MaxFontNameLength)
         return;
-    if (!m_fontEntry.nameBytes.isEmpty()) {
-        RtfByteDecoder decoder;
-        decoder.setCodePage(codePageForFont(-1));
-        decoder.decode(m_fontEntry.nameBytes, m_fontEntry.name);
-        m_fontEntry.nameBytes.clear();
-    }
+    decodeFontNameBytes();
     m_fontEntry.name.append(QChar(unit));
+}
+
+// The name's bytes are in the entry's own code page: the table does not hold this font yet.
+void RtfParser::decodeFontNameBytes()
+{
+    if (m_fontEntry.nameBytes.isEmpty())
+        return;
+    int codePage = m_fontEntry.font.codePage;
+    if (codePage <= 0 && m_fontEntry.font.charset >= 0)
+        codePage = RtfCharset::codePageForCharset(m_fontEntry.font.charset);
+    if (codePage <= 0)
+        codePage = documentCodePage();
+    RtfByteDecoder decoder;
+    decoder.setCodePage(codePage);
+    decoder.decode(m_fontEntry.nameBytes, m_fontEntry.name);
+    decoder.flush(m_fontEntry.name);
+    m_fontEntry.nameBytes.clear();
 }
 
 void RtfParser::commitFont()
@@ -79,19 +91,8 @@ void RtfParser::commitFont()
         m_fontEntry = {};
         return;
     }
+    decodeFontNameBytes();
     RtfFont font = m_fontEntry.font;
-    if (!m_fontEntry.nameBytes.isEmpty()) {
-        // Decode in the entry's own charset: the table is not yet holding this font.
-        int codePage = font.codePage;
-        if (codePage <= 0 && font.charset >= 0)
-            codePage = RtfCharset::codePageForCharset(font.charset);
-        if (codePage <= 0)
-            codePage = documentCodePage();
-        RtfByteDecoder decoder;
-        decoder.setCodePage(codePage);
-        decoder.decode(m_fontEntry.nameBytes, m_fontEntry.name);
-        decoder.flush(m_fontEntry.name);
-    }
     font.family = m_fontEntry.name.trimmed();
     m_fonts.insert(m_fontEntry.number, font);
     m_fontEntry = {};

@@ -57,6 +57,8 @@ public:
     bool skipGroup(int maxNesting);
 
     qsizetype position() const { return m_pos; }
+    // What follows the current position.
+    QByteArrayView rest() const { return m_data.sliced(m_pos); }
     const QString &errorString() const { return m_error; }
 
 private:
