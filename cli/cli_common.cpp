@@ -75,7 +75,7 @@ int CommandLine::codePage() const
         return SettingsStore::readAnsiCodePage();
     bool ok = false;
     const int codePage = m_parser.value(name).toInt(&ok);
-    if (!ok || !CodePage::isSupported(codePage))
+    if (!ok || !CodePage::isAnsiCandidate(codePage))
         throw CliError(ExitUsage, QStringLiteral("unsupported code page \"%1\"").arg(m_parser.value(name)));
     return codePage;
 }

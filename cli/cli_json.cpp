@@ -38,7 +38,8 @@ std::int32_t intField(const QJsonObject &o, const char *key)
     if (v.isUndefined() || v.isNull())
         return 0;
     const double d = v.toDouble(0.5);
-    if (!v.isDouble() || d != double(std::int64_t(d)) || d < -2147483648.0 || d > 4294967295.0)
+    // The range first: converting an out-of-range double to an integer is undefined.
+    if (!v.isDouble() || !(d >= -2147483648.0 && d <= 4294967295.0) || d != double(std::int64_t(d)))
         throw CliError(ExitUsage,
                        QStringLiteral("style field \"%1\" must be a 32-bit integer").arg(QLatin1String(key)));
     // Colours may be written unsigned; they are stored as 32-bit two's-complement values.
@@ -50,9 +51,12 @@ TAttribFont styleFromObject(const QJsonValue &value, int codePage)
     if (!value.isObject())
         throw CliError(ExitUsage, QStringLiteral("each style must be a JSON object"));
     const QJsonObject o = value.toObject();
+    const QString name = o.value(QStringLiteral("name")).toString();
+    // The container separates the three names by ";": one inside a name would shift the others.
+    if (name.contains(QLatin1Char(';')))
+        throw CliError(ExitUsage, QStringLiteral("a style name must not contain \";\""));
     TAttribFont font;
-    font.Name = CodePage::fromUnicode(o.value(QStringLiteral("name")).toString(), codePage)
-                    .left(TAttribFont::MaxNameLength);
+    font.Name = CodePage::fromUnicode(name, codePage).left(TAttribFont::MaxNameLength);
     font.Size = intField(o, "size");
     font.Color = intField(o, "color");
     font.BackColor = intField(o, "backColor");

@@ -123,7 +123,16 @@ void WriteBehindDevice::writeLoop()
         bool ok = true;
         if (!skip) {
             const auto size = qint64(block.size());
-            ok = m_target.write(block.data(), size) == size && m_target.flush();
+            // A short write sets no error; writing the rest makes the system tell why (a full
+            // disk, a size limit) so the message names the cause.
+            qint64 done = 0;
+            while (done < size) {
+                const qint64 n = m_target.write(block.data() + done, size - done);
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            ok = done == size && m_target.flush();
             written += size;
             if (ok && written - handedToDisk >= WritebackRange) {
                 FileWriteback::start(m_target, handedToDisk, written - handedToDisk);

@@ -91,6 +91,16 @@ void setAnsi(int codePage)
     g_ansiCodePage.store(codePage, std::memory_order_relaxed);
 }
 
+bool isAnsiCandidate(int codePage)
+{
+    if (!isSupported(codePage))
+        return false;
+    QByteArray ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    return fromUnicode(QString::fromLatin1(ascii), codePage) == ascii;
+}
+
 #ifdef Q_OS_WIN
 
 bool isSupported(int codePage)

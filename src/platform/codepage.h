@@ -17,6 +17,10 @@ int ansi();
 void setAnsi(int codePage);
 
 bool isSupported(int codePage);
+// Supported, and printable ASCII maps to itself, as in every Windows ANSI code page. Only such
+// a code page may be the ANSI code page: the fixed passphrase and the formats' ASCII tags
+// must mean the same bytes whatever the setting.
+bool isAnsiCandidate(int codePage);
 
 // A character the code page lacks becomes "?". Throws std::invalid_argument for a code page
 // this system cannot convert.

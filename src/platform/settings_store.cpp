@@ -41,7 +41,7 @@ int readAnsiCodePage()
 #endif
     bool ok = false;
     const int value = open()->value(Keys::AnsiCodePage, platformDefault).toInt(&ok);
-    return ok && CodePage::isSupported(value) ? value : platformDefault;
+    return ok && CodePage::isAnsiCandidate(value) ? value : platformDefault;
 }
 
 QString readFileToolPassphrase()

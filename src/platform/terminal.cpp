@@ -7,8 +7,53 @@
 #include <io.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
+#endif
+
+#ifndef Q_OS_WIN
+namespace {
+
+// The terminal settings to put back if Ctrl+C (or a kill) ends the program at the prompt;
+// otherwise the shell would be left without echo.
+termios g_savedTerminal{};
+
+extern "C" void restoreTerminalAndDie(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Installs the restoring handler for SIGINT, SIGTERM and SIGHUP while it lives.
+class TerminalGuard
+{
+public:
+    explicit TerminalGuard(const termios &saved)
+    {
+        g_savedTerminal = saved;
+        struct sigaction action
+        {};
+        action.sa_handler = restoreTerminalAndDie;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            sigaction(Signals[i], &action, &m_previous[i]);
+    }
+    ~TerminalGuard()
+    {
+        for (int i = 0; i < 3; ++i)
+            sigaction(Signals[i], &m_previous[i], nullptr);
+    }
+    TerminalGuard(const TerminalGuard &) = delete;
+    TerminalGuard &operator=(const TerminalGuard &) = delete;
+
+private:
+    static constexpr int Signals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_previous[3]{};
+};
+
+} // namespace
 #endif
 
 namespace Terminal {
@@ -42,9 +87,13 @@ bool readHiddenLine(const QString &prompt, QString &line)
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    const bool ok = readLineFromFd(STDIN_FILENO, bytes);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    bool ok = false;
+    {
+        const TerminalGuard guard(saved);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        ok = readLineFromFd(STDIN_FILENO, bytes);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    }
     if (!ok)
         return false;
 #endif

@@ -75,6 +75,23 @@ private slots:
         QVERIFY(CodePage::isSupported(1251));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CodePage::fromUnicode(u"x", 12345));
     }
+
+    void ansiCandidates_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<bool>("candidate");
+        QTest::newRow("1251") << 1251 << true;
+        QTest::newRow("932") << 932 << true;
+        QTest::newRow("utf-8") << CodePage::Utf8 << true;
+        QTest::newRow("EBCDIC 500") << 500 << false;
+        QTest::newRow("unknown") << 12345 << false;
+    }
+    void ansiCandidates()
+    {
+        QFETCH(int, codePage);
+        QFETCH(bool, candidate);
+        QCOMPARE(CodePage::isAnsiCandidate(codePage), candidate);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCodePage)
