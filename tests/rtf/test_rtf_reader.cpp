@@ -101,6 +101,7 @@ private slots:
     void codePageChoice_data();
     void codePageChoice();
     void pictures();
+    void picturePixelsAreBudgeted();
     void replacesContentAndKeepsUndoSetting();
     void damagedInput_data();
     void damagedInput();
@@ -638,4 +639,20 @@ void TestRtfReader::fontNameMixesBytesAndUnicode()
         R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset204 \'cf\'f0\u1080?\'ec;}}\f0 x\par})"));
     QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
     QCOMPARE(formatAt(*loaded.document, u"x"_s).fontFamilies().toStringList(), QStringList{u"Прим"_s});
+}
+
+void TestRtfReader::picturePixelsAreBudgeted()
+{
+    // The fixture's PNG has 3 x 2 pixels, its JPEG 4 x 4: a budget of 10 takes the first only.
+    RtfReadOptions options;
+    options.picturePixelBudget = 10;
+    const Loaded loaded = load(fixture(u"with_png.rtf"_s), options);
+    QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
+    const QString text = loaded.document->toPlainText();
+    QCOMPARE(text.count(QChar(QChar::ObjectReplacementCharacter)), 1);
+    options.picturePixelBudget = 22;
+    QCOMPARE(load(fixture(u"with_png.rtf"_s), options)
+                 .document->toPlainText()
+                 .count(QChar(QChar::ObjectReplacementCharacter)),
+             2);
 }

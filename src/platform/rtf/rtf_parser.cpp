@@ -44,9 +44,11 @@ bool isReadDestination(RtfKeyword keyword)
 
 } // namespace
 
-RtfParser::RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage)
+RtfParser::RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage,
+                     qint64 picturePixelBudget)
     : m_tokenizer(rtf), m_document(document), m_formats(m_fonts, m_colors), m_builder(document, m_formats),
-      m_defaultCodePage(defaultCodePage > 0 ? defaultCodePage : CodePage::ansi())
+      m_defaultCodePage(defaultCodePage > 0 ? defaultCodePage : CodePage::ansi()),
+      m_picturePixelsLeft(picturePixelBudget)
 {
     m_stack.reserve(64);
 }

@@ -21,7 +21,7 @@ class RtfParser
 public:
     static constexpr int MaxGroupDepth = 1024;
 
-    RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage);
+    RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage, qint64 picturePixelBudget);
 
     // Empty on success.
     QString parse();
@@ -139,6 +139,7 @@ private:
     Picture m_picture;
     qsizetype m_pictureDepth = -1;
     int m_imageCount = 0;
+    qint64 m_picturePixelsLeft; // pictures decode to far more memory than their bytes
     bool m_finished = false;
     QString m_error;
 };

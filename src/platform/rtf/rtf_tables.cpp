@@ -3,7 +3,9 @@
 #include "platform/rtf/rtf_parser.h"
 #include "platform/rtf/rtf_units.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -194,9 +196,19 @@ void RtfParser::finishPicture()
     if ((picture.kind != Picture::Png && picture.kind != Picture::Jpeg) || picture.data.isEmpty() ||
         state().chars.hidden)
         return;
-    QImage image;
-    if (!image.loadFromData(picture.data, picture.kind == Picture::Png ? "PNG" : "JPEG"))
+    QByteArray data = picture.data;
+    QBuffer device(&data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, picture.kind == Picture::Png ? "PNG" : "JPEG");
+    // The size comes from the header, before anything is decoded.
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (!size.isValid() || pixels > m_picturePixelsLeft)
         return;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    m_picturePixelsLeft -= pixels;
     const QString name = u"rtf-image-%1"_s.arg(++m_imageCount);
     m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
