@@ -1,6 +1,6 @@
 // libFuzzer target for the RTF reader: any bytes must give either a document or a clean
 // error with an empty document, never a crash, a hang or undefined behaviour.
-#include "platform/rtf/rtf_reader.h"
+#include "richtext/rtf_reader.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

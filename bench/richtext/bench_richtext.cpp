@@ -2,9 +2,9 @@
 // side, and (when the writer is built) saving back to RTF. Prints the ratios at the end.
 #include "richtext_corpus.h"
 
-#include "platform/rtf/rtf_reader.h"
-#if __has_include("platform/rtf/rtf_writer.h")
-#include "platform/rtf/rtf_writer.h"
+#include "richtext/rtf_reader.h"
+#if __has_include("richtext/rtf_writer.h")
+#include "richtext/rtf_writer.h"
 #define QUORVEL_HAVE_RTF_WRITER 1
 #endif
 

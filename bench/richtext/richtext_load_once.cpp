@@ -4,7 +4,7 @@
 // An optional second argument names a file to load instead of the generated document.
 #include "richtext_corpus.h"
 
-#include "platform/rtf/rtf_reader.h"
+#include "richtext/rtf_reader.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "richtext/font_style.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -18,15 +20,6 @@ enum class TType_doc : std::uint8_t
 
 using TDArrayByteTmp = QByteArray;
 using TDArrayWordTmp = QList<std::uint16_t>;
-
-// Font style set as stored: bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out.
-namespace FontStyle {
-inline constexpr std::uint8_t Bold = 0x01;
-inline constexpr std::uint8_t Italic = 0x02;
-inline constexpr std::uint8_t Underline = 0x04;
-inline constexpr std::uint8_t StrikeOut = 0x08;
-inline constexpr std::uint8_t Mask = 0x0F;
-} // namespace FontStyle
 
 // One text style of the document map.
 struct TAttribFont

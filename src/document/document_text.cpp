@@ -1,7 +1,7 @@
 #include "document/document_text.h"
 
-#include "platform/rtf/rtf_reader.h"
-#include "platform/rtf/rtf_writer.h"
+#include "richtext/rtf_reader.h"
+#include "richtext/rtf_writer.h"
 
 #include <QFileInfo>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "rich_test_support.h"
+#include "support/rich_test_support.h"
 
-#include "platform/rtf/rtf_reader.h"
-#include "platform/rtf/rtf_writer.h"
+#include "richtext/rtf_reader.h"
+#include "richtext/rtf_writer.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "platform/codepage.h"
-#include "platform/text_list.h"
+#include "richtext/text_list.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The RTF parser's destinations that are not body text: the font table, the colour table
 // and pictures.
-#include "platform/rtf/rtf_parser.h"
-#include "platform/rtf/rtf_units.h"
+#include "richtext/rtf_parser.h"
+#include "richtext/rtf_units.h"
 
 #include <QBuffer>
 #include <QImage>

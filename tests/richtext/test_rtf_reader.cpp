@@ -1,6 +1,6 @@
 #include "platform/codepage.h"
-#include "platform/rich_text_format.h"
-#include "platform/rtf/rtf_reader.h"
+#include "richtext/rich_text_format.h"
+#include "richtext/rtf_reader.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rtf/rtf_state.h"
+#include "richtext/rtf_state.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

@@ -1,7 +1,7 @@
-#include "platform/rtf/rtf_format_cache.h"
+#include "richtext/rtf_format_cache.h"
 
-#include "platform/rich_text_format.h"
-#include "platform/rtf/rtf_units.h"
+#include "richtext/rich_text_format.h"
+#include "richtext/rtf_units.h"
 
 #include <QColor>
 

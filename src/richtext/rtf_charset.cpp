@@ -1,4 +1,4 @@
-#include "platform/rtf/rtf_charset.h"
+#include "richtext/rtf_charset.h"
 
 #include "platform/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "platform/text_list.h"
+#include "richtext/text_list.h"
 
 #include "platform/codepage.h"
 

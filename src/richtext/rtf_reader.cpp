@@ -1,6 +1,6 @@
-#include "platform/rtf/rtf_reader.h"
+#include "richtext/rtf_reader.h"
 
-#include "platform/rtf/rtf_parser.h"
+#include "richtext/rtf_parser.h"
 
 #include <QTextDocument>
 

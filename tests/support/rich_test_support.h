@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/document_text.h"
-#include "platform/rich_text_format.h"
+#include "richtext/rich_text_format.h"
 
 #include <QColor>
 #include <QStringList>

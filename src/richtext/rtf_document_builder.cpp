@@ -1,4 +1,4 @@
-#include "platform/rtf/rtf_document_builder.h"
+#include "richtext/rtf_document_builder.h"
 
 #include <QTextDocument>
 #include <QTextImageFormat>

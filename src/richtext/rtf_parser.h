@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/rtf/rtf_charset.h"
-#include "platform/rtf/rtf_document_builder.h"
-#include "platform/rtf/rtf_format_cache.h"
-#include "platform/rtf/rtf_keywords.h"
-#include "platform/rtf/rtf_state.h"
-#include "platform/rtf/rtf_tokenizer.h"
+#include "richtext/rtf_charset.h"
+#include "richtext/rtf_document_builder.h"
+#include "richtext/rtf_format_cache.h"
+#include "richtext/rtf_keywords.h"
+#include "richtext/rtf_state.h"
+#include "richtext/rtf_tokenizer.h"
 
 #include <QByteArray>
 #include <QString>

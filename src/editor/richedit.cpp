@@ -1,7 +1,7 @@
-#include "platform/richedit.h"
+#include "editor/richedit.h"
 
 #include "document/doc_types.h"
-#include "platform/rich_text_format.h"
+#include "richtext/rich_text_format.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/rtf/rtf_parser.h"
+#include "richtext/rtf_parser.h"
 
 #include "platform/codepage.h"
 

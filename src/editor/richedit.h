@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/document_text.h"
-#include "platform/char_attributes.h"
-#include "platform/text_list.h"
+#include "richtext/char_attributes.h"
+#include "richtext/text_list.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "platform/rtf/rtf_keywords.h"
+#include "richtext/rtf_keywords.h"
 
 #include <string_view>
 #include <unordered_map>

@@ -1,9 +1,9 @@
-#include "platform/rtf/rtf_writer.h"
+#include "richtext/rtf_writer.h"
 
-#include "platform/char_attributes.h"
+#include "richtext/char_attributes.h"
 #include "platform/codepage.h"
-#include "platform/rtf/rtf_charset.h"
-#include "platform/rtf/rtf_units.h"
+#include "richtext/rtf_charset.h"
+#include "richtext/rtf_units.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "rich_test_support.h"
+#include "support/rich_test_support.h"
 
-#include "platform/richedit.h"
+#include "editor/richedit.h"
 
 #include <QFile>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rtf/rtf_format_cache.h"
+#include "richtext/rtf_format_cache.h"
 
 #include <QString>
 #include <QTextCursor>

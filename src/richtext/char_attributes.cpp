@@ -1,7 +1,7 @@
-#include "platform/char_attributes.h"
+#include "richtext/char_attributes.h"
 
-#include "document/doc_types.h"
-#include "platform/rich_text_format.h"
+#include "richtext/font_style.h"
+#include "richtext/rich_text_format.h"
 
 #include <QBrush>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/rtf/rtf_tokenizer.h"
+#include "richtext/rtf_tokenizer.h"
 
 #include <array>
 #include <limits>
