@@ -1,16 +1,34 @@
 #include "platform/codepage.h"
+#include "platform/menu_item_size.h"
 #include "platform/settings_store.h"
+#include "shell/image_list.h"
+#include "shell/program_version.h"
+#include "shell/viewtext.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTranslator>
+
+namespace {
+
+// Menus of the whole program are drawn in 10-point type.
+void setMenuFontSize(int points)
+{
+    for (const char *widgetClass : {"QMenu", "QMenuBar"}) {
+        QFont font = QApplication::font(widgetClass);
+        font.setPointSize(points);
+        QApplication::setFont(font, widgetClass);
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Vantor"));
+    QApplication::setApplicationVersion(programFileVersion());
 
     // Qt's own dialogs speak Russian like the rest of the program.
     QTranslator qtTranslator;
@@ -19,11 +37,11 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     CodePage::setAnsi(SettingsStore::readAnsiCodePage());
+    installIconTheme();
+    setMenuFontSize(10);
+    installMenuItemSizeStyle(app);
 
-    // The shell replaces this window; until then the program starts and ends cleanly.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvel"));
-    window.resize(900, 640);
+    TFmViewText window(QApplication::arguments().mid(1));
     window.show();
     return app.exec();
 }

@@ -4,6 +4,8 @@
 #include "richtext/rich_text_format.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -231,4 +233,45 @@ void RichEdit::reportCaret()
     m_caretLine = line;
     m_caretColumn = column;
     emit caretLineColChanged(line, column);
+}
+
+void RichEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    emit entered();
+}
+
+void RichEdit::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    emit mousePressed(event->button());
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    emit clicked();
+}
+
+void RichEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Insert switches between inserting and overwriting, as in every Windows edit control.
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+        setOverwriteMode(!overwriteMode());
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QTextEdit::keyReleaseEvent(event);
+    emit keyReleased();
+}
+
+void RichEdit::leaveEvent(QEvent *event)
+{
+    QTextEdit::leaveEvent(event);
+    emit mouseLeft();
 }

@@ -88,6 +88,20 @@ public:
 signals:
     // 1-based, whenever the caret moves to another line or column.
     void caretLineColChanged(int line, int column);
+    // Input events, reported after the control has handled them.
+    void entered();
+    void mousePressed(Qt::MouseButton button);
+    void clicked();
+    void keyReleased();
+    void mouseLeft();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void reportCaret();

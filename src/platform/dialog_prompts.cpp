@@ -1,0 +1,110 @@
+#include "platform/dialog_prompts.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+int DialogPrompts::message(const MessageRequest &request)
+{
+    // The program's texts break lines with a carriage return, as its original platform did.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(boxIcon(request.icon), request.caption, text, QMessageBox::NoButton, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        // The role only places the button; the program's own captions and order stay.
+        const auto role = i == request.escapeButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton *button = box.addButton(request.buttons[i], role);
+        button->setAccessibleName(request.buttons[i]);
+        buttons.append(button);
+    }
+    if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons[request.defaultButton]));
+    if (request.escapeButton >= 0 && request.escapeButton < buttons.size())
+        box.setEscapeButton(buttons[request.escapeButton]);
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : Dismissed;
+}
+
+int DialogPrompts::execDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+std::optional<FileDialogAnswer> DialogPrompts::runFileDialog(const FileDialogRequest &request, bool save)
+{
+    QFileDialog dialog(m_parent, request.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(request.filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
+        dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const int index = int(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return FileDialogAnswer{dialog.selectedFiles().constFirst(), index > 0 ? index : request.filterIndex};
+}
+
+std::optional<FileDialogAnswer> DialogPrompts::openFileName(const FileDialogRequest &request)
+{
+    return runFileDialog(request, false);
+}
+
+std::optional<FileDialogAnswer> DialogPrompts::saveFileName(const FileDialogRequest &request)
+{
+    return runFileDialog(request, true);
+}
+
+std::optional<QColor> DialogPrompts::chooseColor(const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, m_parent);
+    return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+}
+
+std::optional<QFont> DialogPrompts::chooseFont(const QFont &initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
+    return ok ? std::optional<QFont>(font) : std::nullopt;
+}
+
+bool DialogPrompts::printerSetup(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogPrompts::pageSetup(QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}

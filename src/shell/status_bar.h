@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The main window's status bar: the active document's modified mark, caret line and column, the
+// line of the last mouse press, the Caps Lock and Insert states, the file tool's progress, the
+// date and the program's version.
+class ViewTextStatusBar : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    explicit ViewTextStatusBar(QWidget *parent = nullptr);
+
+    QLabel *RzStatusPaneModif = nullptr;
+    QLabel *RzStatusPane = nullptr;
+    QLabel *RzStatusPane1 = nullptr;
+    QLabel *RzStatusPane2 = nullptr;
+    QLabel *RzKeyStatus = nullptr;
+    QLabel *RzKeyStatus1 = nullptr;
+    QProgressBar *RzPrgrStat1 = nullptr;
+    QLabel *RzClockStatus1 = nullptr;
+    QLabel *RzVersionInfoStatus1 = nullptr;
+
+    void showModifiedMark(bool modified);
+    void showCaretPosition(int line, int column);
+    void showClickedLine(int line);
+
+    // Whether the focused editor overwrites (the Insert key state); none: inserting.
+    void setOverwriteQuery(std::function<bool()> query) { m_overwriteQuery = std::move(query); }
+    // Reads the key states and the date again; a timer does it while the program runs.
+    void refresh();
+
+private:
+    std::function<bool()> m_overwriteQuery;
+    QTimer *m_timer = nullptr;
+};

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "editor/editor_host.h"
+#include "richtext/char_attributes.h"
+#include "shell/main_actions.h"
+#include "shell/settings_record.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class DocumentCommands;
+class FindDialog;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSettings;
+class QTextEdit;
+class ReplaceDialog;
+class TAboutBox;
+class TFmInputPassword;
+class TFmListEditWindow;
+class ViewTextStatusBar;
+
+// The main window: a multiple-document frame whose children are the editor windows. It owns every
+// action, the menus, the toolbar, the status bar and the dialogs, keeps the state the document
+// workflows share, and reads the settings at creation and writes them back at close. Its
+// handlers are spread over files by concern (settings, windows, editing commands).
+class TFmViewText : public QMainWindow, public EditorHost
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DesignLeft = 336;
+    static constexpr int DesignTop = 28;
+    static constexpr int DesignWidth = 1200;
+    static constexpr int DesignHeight = 793;
+    static constexpr int MinimumWidth = 180;
+    static constexpr int SettingsVersion = 35;
+
+    // arguments: the process arguments after the program's name; the first names a document to
+    // open at the first activation. prompts: null for the real dialogs.
+    explicit TFmViewText(const QStringList &arguments = {}, Prompts *prompts = nullptr,
+                         QWidget *parent = nullptr);
+    ~TFmViewText() override;
+
+    // Shared state.
+    QString VerFileCrp;
+    QString VerDocCrp;
+    std::uint32_t SaveBakClrText = 0xFFFFFF;
+    bool ClearData = false;
+    bool Shifr = true;
+    std::optional<ReportedCharFormat> SaveFont;
+    int Tag = 1;
+    std::array<int, 100> NoName{}; // entries 1 to 99
+    TEditPropertis EditPropertis;
+    std::int32_t PosNom1 = 0;
+
+    MainActions actions;
+    QMdiArea *mdiArea = nullptr;
+    ViewTextStatusBar *statusPanes = nullptr;
+    TFmInputPassword *FmInputPassword = nullptr;
+    TFmListEditWindow *FmListEditWindow = nullptr;
+    TAboutBox *AboutBox = nullptr;
+
+    // Menu items and toolbar buttons that are not commands of the action list.
+    QMenu *MenuFile = nullptr;
+    QMenu *MenuLastFiles = nullptr;
+    QMenu *MenuFavorites = nullptr;
+    QMenu *MenuEdit = nullptr;
+    QMenu *MenuTools = nullptr;
+    QMenu *MenuMapStyles = nullptr;
+    QMenu *MenuClearData = nullptr;
+    QMenu *MenuStyles = nullptr;
+    QMenu *MenuWindow = nullptr;
+    QAction *N10Cript = nullptr;
+    QAction *N11DeCript = nullptr;
+    QAction *N9_GenPassword = nullptr;
+    QAction *N36ClearListFavorit = nullptr;
+    QAction *N33ClearListLoad = nullptr;
+    QAction *N36ClearData = nullptr;
+    QAction *MenuOnOffShowMapDoc = nullptr;
+    QAction *MenuShowPassword = nullptr;
+    QAction *MenuAbout = nullptr;
+    QAction *MenuListOpenFiles = nullptr;
+    QAction *WindowNext = nullptr;
+    QAction *WindowPrevious = nullptr;
+    QAction *BtnColorSelect = nullptr;
+
+    Prompts &prompts() override { return *m_prompts; }
+    void setDocumentCommands(DocumentCommands *commands) { m_documents = commands; }
+    QString activeThemeName() const { return m_activeTheme; }
+    std::uint32_t colorDialogColor() const { return m_colorDialogColor; }
+
+    // Start-up, activation, close and settings.
+    void FormActivate();
+    void ActExitExecute();
+    void N36ClearDataClick();
+    void ActOnOffCriptExecute();
+    void ActVisitkaExecute();
+
+    // The window menu.
+    quint32 AddNameWindowtoMenu(const QString &NameFile);
+    void ActiwWindow(QAction *Sender);
+    void CloseAllWindows();
+    std::int32_t ShetDublNameWinEdit(const QString &Name) const;
+    void ShowListEditWindows();
+    QList<TFmEditWindow *> editWindows() const;
+
+    // EditorHost.
+    const QList<QAction *> &actionList() const override { return m_hostActions; }
+    void setEncryptionMode(bool on) override;
+    bool hasSavedTextStyle() const override { return SaveFont.has_value(); }
+    void setColorDialogColor(std::uint32_t color) override { m_colorDialogColor = color; }
+    void showModifiedMark(bool modified) override;
+    void showCaretPosition(int line, int column) override;
+    void setPosNom1(int line) override;
+    void releaseUntitledNumber(int number) override;
+    void removeWindowMenuEntry(quint32 handle) override;
+    int childWindowCount() const override;
+    int editWindowCount() const override;
+    TFmEditWindow *activeEditWindow() const override;
+    void saveDocument(TFmEditWindow &window) override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    // False when an editor window refused to close.
+    bool closeEditWindows();
+    void FormCloseQuery();
+
+    void ReadSettings();
+    bool readSettingsValues(QSettings &settings);
+    void recordGeometry();
+    void applyDesignedGeometry();
+    bool geometryUsable(const QRect &frame) const;
+
+    void buildMenus();
+    void buildToolBar();
+    void connectCommands();
+    void connectEditCommands();
+    void updateWindowActions();
+    void updateEditActions();
+    void tileSubWindows(Qt::Orientation orientation);
+    QTextEdit *activeTextEdit() const;
+
+    std::unique_ptr<Prompts> m_ownPrompts;
+    Prompts *m_prompts = nullptr;
+    DocumentCommands *m_documents = nullptr;
+    QStringList m_arguments;
+    QList<QAction *> m_hostActions;
+    QString m_activeTheme;
+    std::uint32_t m_colorDialogColor = 0;
+    quint32 m_lastMenuHandle = 0;
+    FindDialog *m_findDialog = nullptr;
+    ReplaceDialog *m_replaceDialog = nullptr;
+};

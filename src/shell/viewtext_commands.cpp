@@ -1,0 +1,226 @@
+// What the main window's commands do: the connections of the actions to their handlers, the
+// standard edit commands on the focused edit control, the character and paragraph formatting of
+// the active editor, and find and replace.
+#include "shell/viewtext.h"
+
+#include "dialogs/find_dialog.h"
+#include "dialogs/replace_dialog.h"
+#include "editor/edit_window.h"
+#include "editor/richedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextList>
+
+namespace {
+
+// The edit control that the standard edit commands act on: the focused one, if any.
+QWidget *focusedEdit()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<QTextEdit *>(focus) || qobject_cast<QLineEdit *>(focus))
+        return focus;
+    return nullptr;
+}
+
+void setBullets(RichEdit *edit, bool on)
+{
+    QTextCursor cursor = edit->textCursor();
+    cursor.beginEditBlock();
+    if (on) {
+        QTextListFormat format;
+        format.setStyle(QTextListFormat::ListDisc);
+        format.setIndent(1);
+        cursor.createList(format);
+    } else if (QTextList *list = cursor.currentList()) {
+        const QTextBlock end = edit->document()->findBlock(cursor.selectionEnd());
+        for (QTextBlock block = edit->document()->findBlock(cursor.selectionStart()); block.isValid();
+             block = block.next()) {
+            list->remove(block);
+            QTextBlockFormat plain = block.blockFormat();
+            plain.setIndent(0);
+            QTextCursor(block).setBlockFormat(plain);
+            if (block == end)
+                break;
+        }
+    }
+    cursor.endEditBlock();
+}
+
+// A selection within one line is what the user most likely wants to find.
+template <typename Dialog> void presentSearchDialog(Dialog *dialog, const QTextEdit *edit)
+{
+    const QString selected = edit ? edit->textCursor().selectedText() : QString();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        dialog->setFindText(selected);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace
+
+void TFmViewText::connectCommands()
+{
+    const MainActions &a = actions;
+    connect(a.ActExit, &QAction::triggered, this, &TFmViewText::ActExitExecute);
+    connect(a.ActOnOffCript, &QAction::triggered, this, &TFmViewText::ActOnOffCriptExecute);
+    connect(a.ActVisitka, &QAction::triggered, this, &TFmViewText::ActVisitkaExecute);
+    connect(MenuAbout, &QAction::triggered, this, &TFmViewText::ActVisitkaExecute);
+    connect(a.WindowCloseAll, &QAction::triggered, this, &TFmViewText::CloseAllWindows);
+    connect(N36ClearData, &QAction::triggered, this, &TFmViewText::N36ClearDataClick);
+    connect(MenuListOpenFiles, &QAction::triggered, this, &TFmViewText::ShowListEditWindows);
+
+    connect(a.WindowCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(a.WindowTileHorizontal1, &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
+    connect(a.WindowTileVertical1, &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
+    connect(a.WindowMinimizeAll1, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow *window : mdiArea->subWindowList())
+            window->showMinimized();
+    });
+    connect(a.WindowClose1, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(WindowNext, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
+    connect(WindowPrevious, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
+
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        if (auto *edit = qobject_cast<TFmEditWindow *>(window)) {
+            edit->FormActivate();
+            connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, this,
+                    &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+        }
+        updateWindowActions();
+        updateEditActions();
+    });
+
+    connect(a.SearchFind1, &QAction::triggered, this, [this] {
+        if (!m_findDialog)
+            m_findDialog = new FindDialog(*m_prompts, [this] { return activeTextEdit(); }, this);
+        presentSearchDialog(m_findDialog, activeTextEdit());
+    });
+    connect(a.SearchReplace1, &QAction::triggered, this, [this] {
+        if (!m_replaceDialog)
+            m_replaceDialog = new ReplaceDialog(*m_prompts, [this] { return activeTextEdit(); }, this);
+        presentSearchDialog(m_replaceDialog, activeTextEdit());
+    });
+    updateWindowActions();
+}
+
+QTextEdit *TFmViewText::activeTextEdit() const
+{
+    const TFmEditWindow *window = activeEditWindow();
+    return window ? window->RzRichEdit1 : nullptr;
+}
+
+void TFmViewText::connectEditCommands()
+{
+    const MainActions &a = actions;
+    const auto onEdit = [this](QAction *action, void (QTextEdit::*onText)(), auto onLine) {
+        connect(action, &QAction::triggered, this, [onText, onLine] {
+            QWidget *target = focusedEdit();
+            if (auto *text = qobject_cast<QTextEdit *>(target))
+                (text->*onText)();
+            else if (auto *line = qobject_cast<QLineEdit *>(target))
+                (line->*onLine)();
+        });
+    };
+    onEdit(a.EditCut1, &QTextEdit::cut, &QLineEdit::cut);
+    onEdit(a.EditCopy1, &QTextEdit::copy, &QLineEdit::copy);
+    onEdit(a.EditPaste1, &QTextEdit::paste, &QLineEdit::paste);
+    onEdit(a.EditSelectAll1, &QTextEdit::selectAll, &QLineEdit::selectAll);
+    onEdit(a.EditUndo1, &QTextEdit::undo, &QLineEdit::undo);
+    connect(a.EditDelete1, &QAction::triggered, this, [] {
+        QWidget *target = focusedEdit();
+        if (auto *text = qobject_cast<QTextEdit *>(target))
+            text->textCursor().removeSelectedText();
+        else if (auto *line = qobject_cast<QLineEdit *>(target))
+            line->del();
+    });
+
+    const auto onFormat = [this](QAction *action, auto apply) {
+        connect(action, &QAction::triggered, this, [this, apply](bool checked) {
+            if (TFmEditWindow *window = activeEditWindow()) {
+                apply(window->RzRichEdit1, checked);
+                window->RzRichEdit1->setFocus();
+            }
+        });
+    };
+    onFormat(a.RichEditBold1, [](RichEdit *edit, bool on) { edit->setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    onFormat(a.RichEditItalic1, [](RichEdit *edit, bool on) { edit->setFontItalic(on); });
+    onFormat(a.RichEditUnderline1, [](RichEdit *edit, bool on) { edit->setFontUnderline(on); });
+    onFormat(a.RichEditStrikeOut1, [](RichEdit *edit, bool on) {
+        QTextCharFormat format;
+        format.setFontStrikeOut(on);
+        edit->mergeCurrentCharFormat(format);
+    });
+    onFormat(a.RichEditBullets1, [](RichEdit *edit, bool on) { setBullets(edit, on); });
+    onFormat(a.RichEditAlignLeft1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignLeft); });
+    onFormat(a.RichEditAlignCenter1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignHCenter); });
+    onFormat(a.RichEditAlignRight1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignRight); });
+
+    // The enabled states follow the focused control, its selection and the clipboard.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (auto *text = qobject_cast<QTextEdit *>(now)) {
+            connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+        } else if (auto *line = qobject_cast<QLineEdit *>(now)) {
+            connect(line, &QLineEdit::selectionChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(line, &QLineEdit::textChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+        }
+        updateEditActions();
+    });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TFmViewText::updateEditActions);
+    updateEditActions();
+}
+
+void TFmViewText::updateEditActions()
+{
+    const MainActions &a = actions;
+    QWidget *target = focusedEdit();
+    bool selection = false, writable = false, hasText = false, undo = false;
+    if (auto *text = qobject_cast<QTextEdit *>(target)) {
+        selection = text->textCursor().hasSelection();
+        writable = !text->isReadOnly();
+        hasText = !text->document()->isEmpty();
+        undo = writable && text->document()->isUndoAvailable();
+    } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
+        selection = line->hasSelectedText();
+        writable = !line->isReadOnly();
+        hasText = !line->text().isEmpty();
+        undo = writable && line->isUndoAvailable();
+    }
+    a.EditCopy1->setEnabled(selection);
+    a.EditCut1->setEnabled(selection && writable);
+    a.EditDelete1->setEnabled(selection && writable);
+    a.EditPaste1->setEnabled(writable && QApplication::clipboard()->mimeData() &&
+                             QApplication::clipboard()->mimeData()->hasText());
+    a.EditSelectAll1->setEnabled(hasText);
+    a.EditUndo1->setEnabled(undo);
+
+    const TFmEditWindow *window = activeEditWindow();
+    const QList<QAction *> formatting = {a.RichEditBold1,      a.RichEditItalic1,    a.RichEditUnderline1,
+                                         a.RichEditStrikeOut1, a.RichEditBullets1,   a.RichEditAlignLeft1,
+                                         a.RichEditAlignRight1, a.RichEditAlignCenter1};
+    for (QAction *action : formatting)
+        action->setEnabled(window && !window->RzRichEdit1->isPlainTextMode());
+    if (!window || window->RzRichEdit1->isPlainTextMode())
+        return;
+    const RichEdit *edit = window->RzRichEdit1;
+    const QTextCharFormat format = edit->currentCharFormat();
+    a.RichEditBold1->setChecked(format.fontWeight() >= QFont::Bold);
+    a.RichEditItalic1->setChecked(format.fontItalic());
+    a.RichEditUnderline1->setChecked(format.fontUnderline());
+    a.RichEditStrikeOut1->setChecked(format.fontStrikeOut());
+    a.RichEditBullets1->setChecked(edit->textCursor().currentList() != nullptr);
+    const Qt::Alignment alignment = edit->alignment() & Qt::AlignHorizontal_Mask;
+    a.RichEditAlignCenter1->setChecked(alignment == Qt::AlignHCenter);
+    a.RichEditAlignRight1->setChecked(alignment == Qt::AlignRight);
+    a.RichEditAlignLeft1->setChecked(alignment != Qt::AlignHCenter && alignment != Qt::AlignRight);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/edit_window.h"
+#include "editor/richedit.h"
+#include "platform/settings_store.h"
+#include "shell/document_commands.h"
+#include "shell/viewtext.h"
+#include "support/scripted_prompts.h"
+
+#include <QMdiArea>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Records which document workflow the main window started, for which window or path.
+class RecordingCommands : public DocumentCommands
+{
+public:
+    QStringList calls;
+
+    void OpenFile(const QString &NMFile) override { calls.append(QStringLiteral("OpenFile ") + NMFile); }
+    void SaveFileExist(TFmEditWindow &window) override
+    {
+        calls.append(QStringLiteral("SaveFileExist ") + window.NameFile);
+    }
+    void SaveAsFile(TFmEditWindow &window) override { calls.append(QStringLiteral("SaveAsFile ") + window.NameFile); }
+};
+
+// A main window over a settings store of its own, with scripted prompts.
+class ShellFixture
+{
+public:
+    ShellFixture() { SettingsStore::setLocationOverride(m_dir.filePath(QStringLiteral("quorvel.ini"))); }
+    ~ShellFixture() { SettingsStore::setLocationOverride({}); }
+
+    std::unique_ptr<QSettings> store() const { return SettingsStore::open(); }
+
+    TFmViewText &start(const QStringList &arguments = {})
+    {
+        window = std::make_unique<TFmViewText>(arguments, &prompts);
+        window->setDocumentCommands(&commands);
+        return *window;
+    }
+
+    // A document window as the workflows make one: named, typed, given its menu entry, shown.
+    TFmEditWindow *addDocument(const QString &name, TType_doc type = TType_doc::Rtf, bool plain = false)
+    {
+        auto *edit = new TFmEditWindow(*window);
+        edit->RzRichEdit1->setPlainTextMode(plain);
+        edit->NameFile = name;
+        edit->Type_Doc = type;
+        edit->setWindowTitle(name);
+        edit->Menu_Handle = window->AddNameWindowtoMenu(name);
+        window->mdiArea->addSubWindow(edit);
+        edit->show();
+        window->mdiArea->setActiveSubWindow(edit);
+        return edit;
+    }
+
+    static void type(TFmEditWindow *edit, const QString &text)
+    {
+        edit->RzRichEdit1->setFocus();
+        edit->RzRichEdit1->insertPlainText(text);
+    }
+
+    ScriptedPrompts prompts;
+    RecordingCommands commands;
+    std::unique_ptr<TFmViewText> window;
+
+private:
+    QTemporaryDir m_dir;
+};

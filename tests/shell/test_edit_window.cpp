@@ -1,0 +1,327 @@
+#include "shell_fixture.h"
+
+#include "shell/status_bar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+QStringList visibleCaptions(QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+class TestEditWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void creationSetsItsFieldsAndTheMainWindowsActions()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        QVERIFY(!w.actions.ActSaveAs->isEnabled());
+        auto *edit = new TFmEditWindow(w);
+        QVERIFY(edit->windowTitle().isEmpty());
+        QCOMPARE(edit->Type_Doc, TType_doc::New);
+        QCOMPARE(edit->Doc_N, 0);
+        QCOMPARE(edit->Version, 0);
+        QCOMPARE(edit->ColorBackText, 0x00FF00u);
+        QCOMPARE(edit->FntBookMark.GrupFont.Name, QByteArray("empty"));
+        QCOMPARE(edit->ActTextFonColor, w.actions.ActTxTBackGrndColor);
+        QCOMPARE(edit->AssignBookMark4, w.actions.ActClearStyleBookMark);
+        QVERIFY(edit->RzPanelMapDoc->isHidden());
+        for (QAction *action : {w.actions.ActSaveAs, w.actions.FilePrintSetup1, w.actions.FontEdit1,
+                                w.actions.FilePageSetup1, w.actions.ActCreateMapDoc})
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        const ReportedCharFormat font = edit->RzRichEdit1->selectionCharFormat();
+        QCOMPARE(font.fontName, QStringLiteral("Tahoma"));
+        QCOMPARE(font.size, 12);
+        delete edit;
+    }
+
+    void activationFollowsTheDocument_data()
+    {
+        QTest::addColumn<TType_doc>("type");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shifr");
+        QTest::addColumn<bool>("favourite");
+        QTest::newRow("rtf") << TType_doc::Rtf << false << QStringLiteral("/d/a.rtf") << false << true;
+        QTest::newRow("txt") << TType_doc::TxT << true << QStringLiteral("/d/a.txt") << false << true;
+        QTest::newRow("container") << TType_doc::Crp << false << QStringLiteral("/d/a.rtfcrp") << true << true;
+        QTest::newRow("untitled in name") << TType_doc::CrpTxT << true << QStringLiteral("/d/Без имени.txtcrp")
+                                          << true << false;
+    }
+
+    void activationFollowsTheDocument()
+    {
+        QFETCH(TType_doc, type);
+        QFETCH(bool, plain);
+        QFETCH(QString, name);
+        QFETCH(bool, shifr);
+        QFETCH(bool, favourite);
+
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(name, type, plain);
+        edit->ShowMapDoc = true;
+        edit->ColorBackText = 0x123456;
+        edit->FormActivate();
+        QCOMPARE(w.Shifr, shifr);
+        QCOMPARE(w.actions.ActOnOffCript->text(),
+                 shifr ? QStringLiteral("Отключить шифрование") : QStringLiteral("Включить шифрование"));
+        QCOMPARE(w.actions.ActionFavorit->isEnabled(), favourite);
+        QCOMPARE(w.actions.ActCreateMapDoc->isEnabled(), !plain);
+        QCOMPARE(w.actions.ActClearStyleBookMark->isEnabled(), !plain);
+        QCOMPARE(w.MenuOnOffShowMapDoc->isEnabled(), !plain);
+        QCOMPARE(w.MenuOnOffShowMapDoc->isChecked(), !plain);
+        QVERIFY(w.BtnColorSelect->isEnabled());
+        QCOMPARE(w.colorDialogColor(), 0x123456u);
+        QVERIFY(!w.actions.ActSaveFile->isEnabled());
+    }
+
+    // A window still of kind New leaves the encryption mode alone.
+    void newWindowKeepsTheMode()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.actions.ActOnOffCript->trigger();
+        QVERIFY(!w.Shifr);
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("Без имени~1"), TType_doc::New);
+        edit->FormActivate();
+        QVERIFY(!w.Shifr);
+    }
+
+    void modifiedMarkFollowsTheText()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        QLabel *mark = w.statusPanes->RzStatusPaneModif;
+        QVERIFY(mark->text().isEmpty());
+        ShellFixture::type(edit, QStringLiteral("a"));
+        QCOMPARE(mark->text(), QStringLiteral("M"));
+        QVERIFY(w.actions.ActSaveFile->isEnabled());
+        edit->RzRichEdit1->selectAll();
+        edit->RzRichEdit1->textCursor().removeSelectedText();
+        QVERIFY(mark->text().isEmpty());
+        QVERIFY(w.actions.ActSaveFile->isEnabled());
+        ShellFixture::type(edit, QStringLiteral("b"));
+        QCOMPARE(mark->text(), QStringLiteral("M"));
+
+        // While a document loads, its text never marks it.
+        w.statusPanes->showModifiedMark(false);
+        edit->MOpenFile = true;
+        ShellFixture::type(edit, QStringLiteral("c"));
+        QVERIFY(mark->text().isEmpty());
+    }
+
+    void caretPanesCountFromOne()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        edit->RzRichEdit1->setPlainText(QStringLiteral("first\nsecond"));
+        edit->RzRichEdit1->setSelection(6, 0);
+        QCOMPARE(w.statusPanes->RzStatusPane->text(), QStringLiteral("L 2"));
+        QCOMPARE(w.statusPanes->RzStatusPane1->text(), QStringLiteral("C 1"));
+        edit->RzRichEdit1->setSelection(9, 0);
+        QCOMPARE(w.statusPanes->RzStatusPane1->text(), QStringLiteral("C 4"));
+        edit->RzRichEdit1Enter();
+        QCOMPARE(w.statusPanes->RzStatusPane->text(), QStringLiteral("L 2"));
+        QCOMPARE(w.statusPanes->RzStatusPane1->text(), QStringLiteral("C 4"));
+        edit->RzRichEdit1MouseDown();
+        QCOMPARE(w.PosNom1, 1);
+        QCOMPARE(w.statusPanes->RzStatusPane2->text(), QStringLiteral("2"));
+    }
+
+    void selectionDrivesItsActions()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        edit->RzRichEdit1->setPlainText(QStringLiteral("some text"));
+        const QList<QAction *> selectionActions = {w.actions.ActTxTBackGrndColor, w.actions.ActAssigBookmarkGr,
+                                                    w.actions.ActAssigBookmarkPodGr, w.actions.ActAssigBookmarkItemGr};
+        edit->RzRichEdit1->setSelection(0, 4);
+        edit->TestSelectBlock(edit->RzRichEdit1);
+        for (QAction *action : selectionActions)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QVERIFY(!w.actions.RichEditAssignStyle->isEnabled()); // no saved style yet
+
+        w.SaveFont = ReportedCharFormat{};
+        edit->TestSelectBlock(edit->RzRichEdit1);
+        QVERIFY(w.actions.RichEditAssignStyle->isEnabled());
+
+        edit->RzRichEdit1->setSelection(2, 0);
+        edit->TestSelectBlock(edit->RzRichEdit1);
+        for (QAction *action : selectionActions + QList<QAction *>{w.actions.RichEditAssignStyle})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    }
+
+    void setSelBackColorCollapsesTheSelection()
+    {
+        ShellFixture f;
+        f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        edit->RzRichEdit1->setPlainText(QStringLiteral("some text"));
+        edit->RzRichEdit1->setSelection(5, 4);
+        TFmEditWindow::SetSelBackColor(edit->RzRichEdit1, 0x0000FF);
+        QCOMPARE(edit->RzRichEdit1->selectionStart(), 5);
+        QCOMPARE(edit->RzRichEdit1->selectionLength(), 0);
+        edit->RzRichEdit1->setSelection(5, 4);
+        QCOMPARE(edit->RzRichEdit1->selectionCharFormat().backColor, 0x0000FFu);
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("saved");
+
+        const QString untitled = QStringLiteral("Внимание! Файл Без имени~1 не сохранен! Сохранить файл?");
+        const QString titled = QStringLiteral("Внимание! Файл notes.rtf был изменен! Сохранить изменения?");
+        QTest::newRow("untitled yes") << QStringLiteral("Без имени~1") << 0 << untitled << QStringLiteral("Отменить")
+                                      << true << QStringLiteral("SaveFileExist Без имени~1");
+        QTest::newRow("untitled no") << QStringLiteral("Без имени~1") << 1 << untitled << QStringLiteral("Отменить")
+                                     << true << QString();
+        QTest::newRow("untitled cancel") << QStringLiteral("Без имени~1") << 2 << untitled
+                                         << QStringLiteral("Отменить") << false << QString();
+        QTest::newRow("titled yes") << QStringLiteral("/d/notes.rtf") << 0 << titled << QStringLiteral("Продолжить")
+                                    << true << QStringLiteral("SaveFileExist /d/notes.rtf");
+        QTest::newRow("titled closed box") << QStringLiteral("/d/notes.rtf") << int(Prompts::Dismissed) << titled
+                                           << QStringLiteral("Продолжить") << false << QString();
+        QTest::newRow("no name yes") << QString() << 0 << QStringLiteral("Внимание! Файл  не сохранен! Сохранить файл?")
+                                     << QStringLiteral("Отменить") << true << QStringLiteral("SaveAsFile ");
+    }
+
+    void closeQuestion()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(QString, text);
+        QFETCH(QString, third);
+        QFETCH(bool, closes);
+        QFETCH(QString, saved);
+
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(name);
+        ShellFixture::type(edit, QStringLiteral("x"));
+        f.prompts.answerMessage(answer);
+        QCOMPARE(edit->close(), closes);
+        const ScriptedPrompts::Shown &shown = f.prompts.shown().constFirst();
+        QCOMPARE(shown.caption, QStringLiteral("Внимание"));
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.icon, MessageIcon::Question);
+        QCOMPARE(shown.buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), third}));
+        QCOMPARE(shown.defaultButton, 0);
+        QCOMPARE(f.commands.calls, saved.isEmpty() ? QStringList() : QStringList{saved});
+        QCOMPARE(w.editWindowCount(), closes ? 0 : 1);
+    }
+
+    // With two modified windows, "Да" saves the window being closed, not the active one.
+    void closingTheInactiveWindowSavesIt()
+    {
+        ShellFixture f;
+        f.start();
+        TFmEditWindow *inactive = f.addDocument(QStringLiteral("/d/first.rtf"));
+        ShellFixture::type(inactive, QStringLiteral("x"));
+        TFmEditWindow *active = f.addDocument(QStringLiteral("/d/second.rtf"));
+        ShellFixture::type(active, QStringLiteral("y"));
+        f.prompts.answerMessage(0);
+        QVERIFY(inactive->close());
+        QCOMPARE(f.commands.calls, QStringList{QStringLiteral("SaveFileExist /d/first.rtf")});
+    }
+
+    void unmodifiedWindowClosesWithoutAQuestion()
+    {
+        ShellFixture f;
+        f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        QVERIFY(edit->close());
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void closingTheLastWindowDisablesItsActions()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *one = f.addDocument(QStringLiteral("/d/one.rtf"));
+        TFmEditWindow *two = f.addDocument(QStringLiteral("/d/two.rtf"));
+        ShellFixture::type(two, QStringLiteral("x"));
+        const QList<QAction *> documentActions = {w.actions.ActSaveFile,   w.actions.ActSaveAs,
+                                                   w.actions.FilePrintSetup1, w.actions.ActionFavorit,
+                                                   w.actions.FontEdit1,    w.actions.FilePageSetup1,
+                                                   w.actions.ActCreateMapDoc};
+        QVERIFY(one->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QAction *action : documentActions)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QVERIFY(w.BtnColorSelect->isEnabled());
+
+        f.prompts.answerMessage(1);
+        QVERIFY(two->close());
+        for (QAction *action : documentActions)
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        QVERIFY(!w.BtnColorSelect->isEnabled());
+        QVERIFY(!w.MenuOnOffShowMapDoc->isEnabled());
+        QVERIFY(!w.MenuOnOffShowMapDoc->isChecked());
+    }
+
+    // Closing frees the untitled number it holds, and overwrites the text before the window goes.
+    void closeReleasesAndOverwrites()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("Без имени~3"));
+        edit->Doc_N = 3;
+        w.NoName[3] = 1;
+        w.NoName[1] = 1;
+        edit->RzRichEdit1->setPlainText(QStringLiteral("secret\nline"));
+        QString seen;
+        connect(edit->RzRichEdit1, &QTextEdit::textChanged, this,
+                [&] { seen = edit->RzRichEdit1->toPlainText(); });
+        QVERIFY(edit->close());
+        QCOMPARE(seen, QStringLiteral("00000000000"));
+        QCOMPARE(w.NoName[3], 0);
+        QCOMPARE(w.NoName[1], 1);
+    }
+
+    void contextMenuShowsDocumentCommandsOnlyForAnActiveEditor()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        edit->PopupMenu1Popup();
+        const QStringList full = visibleCaptions(edit->PopupMenu1);
+        QCOMPARE(full.size(), 19);
+        QCOMPARE(full.mid(0, 7), (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вырезать"),
+                                              QStringLiteral("Вставить"), QStringLiteral("Выделить все"),
+                                              QStringLiteral("Отмена"), QStringLiteral("-"),
+                                              QStringLiteral("Удалить")}));
+        QCOMPARE(full[10], QStringLiteral("Изменить фон текста"));
+        QCOMPARE(full[15], QStringLiteral("Назначить стили для карты документа"));
+        QCOMPARE(full.last(), w.actions.ActOnOffCript->text());
+
+        w.mdiArea->setActiveSubWindow(nullptr);
+        edit->PopupMenu1Popup();
+        QCOMPARE(visibleCaptions(edit->PopupMenu1), full.mid(0, 7));
+        // The shared actions themselves stay visible in the main menu.
+        QVERIFY(w.actions.FontEdit1->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEditWindow)
+#include "test_edit_window.moc"
