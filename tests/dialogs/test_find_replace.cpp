@@ -1,9 +1,3 @@
-// GCC 12 at -O2 sees the answer queue's std::variant moves as reading uninitialised members, a
-// known false positive.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "dialogs/find_dialog.h"
 #include "dialogs/replace_dialog.h"
 #include "support/scripted_prompts.h"

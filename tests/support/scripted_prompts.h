@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <functional>
-#include <variant>
 
 // Prompts for tests: every question is recorded, every answer comes from a queue. A question with
 // nothing queued fails the test at once and answers as if the user had closed the box, so a test
@@ -42,16 +41,34 @@ public:
 
     using DialogAnswer = std::function<int(QDialog &)>;
     using PrinterAnswer = std::function<bool(QPrinter &)>;
-    using Answer = std::variant<int, DialogAnswer, std::optional<FileDialogAnswer>, std::optional<QColor>,
-                                std::optional<QFont>, PrinterAnswer>;
 
     // Queue answers in the order the questions will come.
-    void answerMessage(int button) { m_answers.push_back(button); }
-    void answerDialog(DialogAnswer act) { m_answers.push_back(std::move(act)); }
-    void answerFile(std::optional<FileDialogAnswer> answer) { m_answers.push_back(std::move(answer)); }
-    void answerColor(std::optional<QColor> color) { m_answers.push_back(color); }
-    void answerFont(std::optional<QFont> font) { m_answers.push_back(font); }
-    void answerPrinter(PrinterAnswer act) { m_answers.push_back(std::move(act)); }
+    void answerMessage(int button) { push(Answer(Kind::Message, button)); }
+    void answerDialog(DialogAnswer act) { push(Answer(Kind::Dialog, Dismissed, std::move(act))); }
+    void answerFile(std::optional<FileDialogAnswer> answer)
+    {
+        Answer a(Kind::OpenFile);
+        a.file = std::move(answer);
+        push(std::move(a));
+    }
+    void answerColor(std::optional<QColor> color)
+    {
+        Answer a(Kind::Color);
+        a.color = color;
+        push(std::move(a));
+    }
+    void answerFont(std::optional<QFont> font)
+    {
+        Answer a(Kind::Font);
+        a.font = std::move(font);
+        push(std::move(a));
+    }
+    void answerPrinter(PrinterAnswer act)
+    {
+        Answer a(Kind::PrinterSetup);
+        a.printer = std::move(act);
+        push(std::move(a));
+    }
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList shownTexts() const
@@ -71,14 +88,15 @@ public:
     int message(const MessageRequest &r) override
     {
         m_shown.append({Kind::Message, r.caption, r.text, r.buttons, r.defaultButton, r.escapeButton, r.icon, {}});
-        return next<int>(QStringLiteral("message \"%1\"").arg(r.text)).value_or(Dismissed);
+        const auto a = next(Kind::Message, QStringLiteral("message \"%1\"").arg(r.text));
+        return a ? a->button : Dismissed;
     }
 
     int execDialog(QDialog &dialog) override
     {
         m_shown.append({Kind::Dialog, dialog.windowTitle(), {}, {}, -1, -1, {}, {}});
-        const auto act = next<DialogAnswer>(QStringLiteral("dialog \"%1\"").arg(dialog.windowTitle()));
-        return act ? (*act)(dialog) : int(QDialog::Rejected);
+        const auto a = next(Kind::Dialog, QStringLiteral("dialog \"%1\"").arg(dialog.windowTitle()));
+        return a && a->dialog ? a->dialog(dialog) : int(QDialog::Rejected);
     }
 
     std::optional<FileDialogAnswer> openFileName(const FileDialogRequest &r) override
@@ -93,20 +111,47 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial) override
     {
         m_shown.append({Kind::Color, {}, initial.name(), {}, -1, -1, {}, {}});
-        return next<std::optional<QColor>>(QStringLiteral("colour dialog")).value_or(std::nullopt);
+        const auto a = next(Kind::Color, QStringLiteral("colour dialog"));
+        return a ? a->color : std::nullopt;
     }
 
     std::optional<QFont> chooseFont(const QFont &initial) override
     {
         m_shown.append({Kind::Font, {}, initial.toString(), {}, -1, -1, {}, {}});
-        return next<std::optional<QFont>>(QStringLiteral("font dialog")).value_or(std::nullopt);
+        const auto a = next(Kind::Font, QStringLiteral("font dialog"));
+        return a ? a->font : std::nullopt;
     }
 
     bool printerSetup(QPrinter &printer) override { return printerDialog(Kind::PrinterSetup, printer); }
     bool pageSetup(QPrinter &printer) override { return printerDialog(Kind::PageSetup, printer); }
 
 private:
-    template <typename T> std::optional<T> next(const QString &what)
+    struct Answer
+    {
+        explicit Answer(Kind k, int b = Dismissed, DialogAnswer d = {}) : kind(k), button(b), dialog(std::move(d)) {}
+
+        Kind kind;
+        int button = Dismissed;
+        DialogAnswer dialog;
+        std::optional<FileDialogAnswer> file;
+        std::optional<QColor> color;
+        std::optional<QFont> font;
+        PrinterAnswer printer;
+    };
+
+    void push(Answer answer) { m_answers.push_back(std::move(answer)); }
+
+    // Open and save dialogs share their answers, as do the two printer dialogs.
+    static Kind answerKind(Kind kind)
+    {
+        if (kind == Kind::SaveFile)
+            return Kind::OpenFile;
+        if (kind == Kind::PageSetup)
+            return Kind::PrinterSetup;
+        return kind;
+    }
+
+    std::optional<Answer> next(Kind kind, const QString &what)
     {
         if (m_answers.empty()) {
             QTest::qFail(qPrintable(QStringLiteral("unexpected prompt, nothing queued: ") + what), __FILE__,
@@ -115,8 +160,8 @@ private:
         }
         Answer answer = std::move(m_answers.front());
         m_answers.pop_front();
-        if (T *value = std::get_if<T>(&answer))
-            return std::move(*value);
+        if (answer.kind == answerKind(kind))
+            return answer;
         QTest::qFail(qPrintable(QStringLiteral("queued answer does not fit the prompt: ") + what), __FILE__,
                      __LINE__);
         return std::nullopt;
@@ -125,15 +170,15 @@ private:
     std::optional<FileDialogAnswer> file(Kind kind, const FileDialogRequest &r)
     {
         m_shown.append({kind, r.title, r.fileName, r.filters, r.filterIndex, -1, {}, r});
-        return next<std::optional<FileDialogAnswer>>(QStringLiteral("file dialog \"%1\"").arg(r.title))
-            .value_or(std::nullopt);
+        const auto a = next(kind, QStringLiteral("file dialog \"%1\"").arg(r.title));
+        return a ? a->file : std::nullopt;
     }
 
     bool printerDialog(Kind kind, QPrinter &printer)
     {
         m_shown.append({kind, {}, {}, {}, -1, -1, {}, {}});
-        const auto act = next<PrinterAnswer>(QStringLiteral("printer dialog"));
-        return act && (*act)(printer);
+        const auto a = next(kind, QStringLiteral("printer dialog"));
+        return a && a->printer && a->printer(printer);
     }
 
     QList<Shown> m_shown;
