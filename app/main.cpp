@@ -1,7 +1,7 @@
 #include "platform/codepage.h"
+#include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 #include "platform/settings_store.h"
-#include "shell/image_list.h"
 #include "shell/program_version.h"
 #include "shell/viewtext.h"
 
@@ -38,6 +38,7 @@ int main(int argc, char *argv[])
 
     CodePage::setAnsi(SettingsStore::readAnsiCodePage());
     installIconTheme();
+    QApplication::setWindowIcon(programIcon());
     setMenuFontSize(10);
     installMenuItemSizeStyle(app);
 

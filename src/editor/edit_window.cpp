@@ -2,6 +2,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/richedit.h"
+#include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 
 #include <QAction>
@@ -88,14 +89,14 @@ void TFmEditWindow::buildControls()
     BitBtn1->setFixedSize(35, 32);
     BitBtn1->setToolTip(QStringLiteral("Поиск"));
     BitBtn1->setAccessibleName(QStringLiteral("Поиск"));
-    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+    BitBtn1->setIcon(mapPanelIcon(0));
     searchLayout->addWidget(BitBtn1);
     BitBtn2 = new QToolButton(Panel2);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setFixedSize(35, 32);
     BitBtn2->setToolTip(QStringLiteral("Обновить дерево"));
     BitBtn2->setAccessibleName(QStringLiteral("Обновить дерево"));
-    BitBtn2->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    BitBtn2->setIcon(mapPanelIcon(3));
     searchLayout->addWidget(BitBtn2);
     panelLayout->addWidget(Panel2);
 

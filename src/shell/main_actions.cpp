@@ -1,6 +1,6 @@
 #include "shell/main_actions.h"
 
-#include "shell/image_list.h"
+#include "platform/image_list.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -8,7 +8,7 @@
 #include "platform/dialog_prompts.h"
 #include "shell/background_mdi_area.h"
 #include "shell/document_commands.h"
-#include "shell/image_list.h"
+#include "platform/image_list.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
 #include "shell/theme_catalog.h"

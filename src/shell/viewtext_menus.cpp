@@ -2,7 +2,7 @@
 #include "shell/viewtext.h"
 
 #include "platform/menu_item_size.h"
-#include "shell/image_list.h"
+#include "platform/image_list.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -1,4 +1,4 @@
-#include "shell/image_list.h"
+#include "platform/image_list.h"
 
 #include <QApplication>
 #include <QImage>
