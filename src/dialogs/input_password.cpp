@@ -22,6 +22,9 @@ namespace {
 constexpr int FieldWidth = 635;
 constexpr int FieldFontPixels = 14;
 constexpr int ImageSide = 24;
+constexpr int DesignWidth = 728;
+constexpr int DesignHeight = 126;
+constexpr int RepeatRowHeight = 34;
 
 // A padlock, for systems whose icon theme has no password picture.
 QPixmap drawnPadlock(int side, const QPalette &palette)
@@ -51,7 +54,7 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Пароль для шифрования"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(728, 126);
+    setFixedSize(DesignWidth, DesignHeight);
 
     auto *panel = new GradientPanel(this);
     auto *outer = new QVBoxLayout(this);
@@ -96,6 +99,28 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     RzBitBtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     RzBitBtnClose->setAccessibleName(RzBitBtnClose->text());
 
+    // The repeat row: its field ends where the password field ends.
+    auto *repeatRow = new QWidget(panel);
+    repeatRow->setFixedWidth(FieldWidth);
+    auto *repeatLayout = new QHBoxLayout(repeatRow);
+    repeatLayout->setContentsMargins(0, 0, 0, 0);
+    LabelRepeat = new QLabel(QStringLiteral("Повторите пароль:"), repeatRow);
+    EditRepeatPassword = new QLineEdit(repeatRow);
+    EditRepeatPassword->setFont(fieldFont);
+    EditRepeatPassword->setEchoMode(QLineEdit::Password);
+    EditRepeatPassword->setStyleSheet(RzMaskEditPassword->styleSheet());
+    EditRepeatPassword->setAccessibleName(LabelRepeat->text());
+    LabelRepeat->setBuddy(EditRepeatPassword);
+    LabelMismatch = new QLabel(QStringLiteral("Пароли не совпадают."), repeatRow);
+    LabelMismatch->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LabelMismatch->setAccessibleName(LabelMismatch->text());
+    LabelMismatch->hide();
+    repeatLayout->addWidget(LabelRepeat);
+    repeatLayout->addWidget(EditRepeatPassword, 1);
+    repeatLayout->addWidget(LabelMismatch);
+    repeatRow->hide();
+    m_repeatRow = repeatRow;
+
     for (QPushButton *button : {RzBitBtnOk, RzBitBtnClose})
         button->setMinimumWidth(100);
 
@@ -110,6 +135,12 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     fieldRow->addWidget(BitBtnClearEdit);
     fieldRow->addStretch();
     layout->addLayout(fieldRow);
+    auto *repeatLine = new QHBoxLayout;
+    repeatLine->addSpacing(ImageSide + fieldRow->spacing());
+    repeatLine->addWidget(repeatRow);
+    repeatLine->addStretch();
+    layout->addSpacing(6);
+    layout->addLayout(repeatLine);
     layout->addStretch();
 
     auto *buttonRow = new QHBoxLayout;
@@ -122,7 +153,8 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     buttonRow->addWidget(RzBitBtnClose);
     layout->addLayout(buttonRow);
 
-    setTabOrder(RzMaskEditPassword, RzCheckBoxViewPass);
+    setTabOrder(RzMaskEditPassword, EditRepeatPassword);
+    setTabOrder(EditRepeatPassword, RzCheckBoxViewPass);
     setTabOrder(RzCheckBoxViewPass, RzBitBtnOk);
     setTabOrder(RzBitBtnOk, RzBitBtnClose);
 
@@ -132,10 +164,20 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     connect(BitBtnClearEdit, &QToolButton::clicked, this, &TFmInputPassword::BitBtnClearEditClick);
 }
 
+void TFmInputPassword::setConfirmation(bool on)
+{
+    m_confirmation = on;
+    m_repeatRow->setVisible(on);
+    setFixedSize(DesignWidth, DesignHeight + (on ? RepeatRowHeight : 0));
+}
+
 void TFmInputPassword::FormShow()
 {
     RzCheckBoxViewPass->setChecked(false);
     RzMaskEditPassword->setEchoMode(QLineEdit::Password);
+    EditRepeatPassword->setEchoMode(QLineEdit::Password);
+    EditRepeatPassword->clear();
+    LabelMismatch->hide();
     // The text of the previous use stays; selected, so typing replaces it.
     RzMaskEditPassword->selectAll();
     RzMaskEditPassword->setFocus(Qt::OtherFocusReason);
@@ -143,6 +185,12 @@ void TFmInputPassword::FormShow()
 
 void TFmInputPassword::RzBitBtnOkClick()
 {
+    if (m_confirmation && EditRepeatPassword->text() != RzMaskEditPassword->text()) {
+        LabelMismatch->show();
+        EditRepeatPassword->selectAll();
+        EditRepeatPassword->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     MPResult = RzMaskEditPassword->text();
     done(int(ModalResult::Ok));
 }
@@ -155,8 +203,9 @@ void TFmInputPassword::RzBitBtnCloseClick()
 
 void TFmInputPassword::RzCheckBoxViewPassClick()
 {
-    RzMaskEditPassword->setEchoMode(RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal
-                                                                    : QLineEdit::Password);
+    const QLineEdit::EchoMode mode = RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    RzMaskEditPassword->setEchoMode(mode);
+    EditRepeatPassword->setEchoMode(mode);
 }
 
 void TFmInputPassword::BitBtnClearEditClick()

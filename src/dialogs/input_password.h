@@ -28,6 +28,15 @@ public:
     QPushButton *RzBitBtnOk;
     QPushButton *RzBitBtnClose;
     QCheckBox *RzCheckBoxViewPass;
+    // Shown only while a password is being set: the same password once more.
+    QLabel *LabelRepeat;
+    QLineEdit *EditRepeatPassword;
+    QLabel *LabelMismatch;
+
+    // While on, "Ок" accepts only when both fields agree, so a typing error cannot lock a
+    // document away under a password nobody knows. Opening a document asks once.
+    void setConfirmation(bool on);
+    bool confirmation() const { return m_confirmation; }
 
     // Where the window stands when its screen has room for it there.
     static constexpr QPoint DesignedPosition{482, 295};
@@ -45,4 +54,8 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_confirmation = false;
+    QWidget *m_repeatRow = nullptr;
 };

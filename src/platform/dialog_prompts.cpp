@@ -34,6 +34,8 @@ int DialogPrompts::message(const MessageRequest &request)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(boxIcon(request.icon), request.caption, text, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
+    if (!request.details.isEmpty())
+        box.setInformativeText(request.details);
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         // The role only places the button; the program's own captions and order stay.

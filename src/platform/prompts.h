@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -35,6 +36,7 @@ struct MessageRequest
     QStringList buttons;
     int defaultButton = 0;
     int escapeButton = -1; // -1: Esc and the close box end the box without a button
+    QString details;       // why, shown under the text (the text itself stays the program's own)
 };
 
 // An open or save dialog. Filters are Qt's "Описание (*.ext)" entries, one per file type;
@@ -46,6 +48,10 @@ struct FileDialogRequest
     int filterIndex = 1;
     QString fileName; // preset of the name box, with or without its folder
 };
+
+// Qt's filter entries from the window system's "Описание|*.ext|Описание|*.ext" list; "*.*"
+// becomes "*", since a name without a dot is a file too.
+QStringList fileDialogFilters(QStringView pipeList);
 
 struct FileDialogAnswer
 {
@@ -80,7 +86,7 @@ public:
     virtual bool pageSetup(QPrinter &printer) = 0;
 
     // An error with one OK button, in the caption the window system gives errors.
-    void error(const QString &text);
+    void error(const QString &text, const QString &details = {});
     // A warning with one OK button.
     void warning(const QString &text);
 };

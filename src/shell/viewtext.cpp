@@ -8,6 +8,7 @@
 #include "platform/dialog_prompts.h"
 #include "shell/background_mdi_area.h"
 #include "shell/document_commands.h"
+#include "shell/document_workflows.h"
 #include "platform/image_list.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
@@ -26,6 +27,8 @@ TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
+    m_workflows = std::make_unique<DocumentWorkflows>(*this);
+    m_documents = m_workflows.get();
 
     setObjectName(QStringLiteral("FmViewText"));
     setWindowTitle(QStringLiteral("Quorvel"));

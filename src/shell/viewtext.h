@@ -14,6 +14,7 @@
 #include <optional>
 
 class DocumentCommands;
+class DocumentWorkflows;
 class FindDialog;
 class QMdiArea;
 class QMdiSubWindow;
@@ -111,6 +112,19 @@ public:
     void ShowListEditWindows();
     QList<TFmEditWindow *> editWindows() const;
 
+    // The recent and favourite files.
+    void NameFiletoList(const QString &SNameFile);
+    void NameFiletoListFavorite(const QString &SNameFile);
+    void OpenHistotyLoad(QAction *Sender);
+    void ActionFavoritExecute();
+    void N33ClearListLoadClick();
+    void N36ClearListFavoritClick();
+
+    // The window menu entry with the given handle gets a new caption.
+    void setWindowMenuEntryCaption(quint32 handle, const QString &caption);
+
+    DocumentWorkflows &workflows() { return *m_workflows; }
+
     // EditorHost.
     const QList<QAction *> &actionList() const override { return m_hostActions; }
     void setEncryptionMode(bool on) override;
@@ -142,6 +156,11 @@ private:
     void applyDesignedGeometry();
     bool geometryUsable(const QRect &frame) const;
 
+    QMenu *listMenu(TEditPropertis::List list) const;
+    void addToList(TEditPropertis::List list, const QString &path);
+    void rebuildListMenu(TEditPropertis::List list);
+    void clearList(TEditPropertis::List list);
+
     void buildMenus();
     void buildToolBar();
     void connectCommands();
@@ -153,6 +172,7 @@ private:
 
     std::unique_ptr<Prompts> m_ownPrompts;
     Prompts *m_prompts = nullptr;
+    std::unique_ptr<DocumentWorkflows> m_workflows;
     DocumentCommands *m_documents = nullptr;
     QStringList m_arguments;
     QList<QAction *> m_hostActions;

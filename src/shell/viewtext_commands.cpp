@@ -7,6 +7,7 @@
 #include "dialogs/replace_dialog.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
+#include "shell/document_workflows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +70,15 @@ void TFmViewText::connectCommands()
 {
     const MainActions &a = actions;
     connect(a.ActExit, &QAction::triggered, this, &TFmViewText::ActExitExecute);
+    DocumentWorkflows *documents = m_workflows.get();
+    connect(a.ActNewFile, &QAction::triggered, this, [documents] { documents->ActNewFileExecute(); });
+    connect(a.ActOpenFile, &QAction::triggered, this, [documents] { documents->ActOpenFileExecute(); });
+    connect(a.ActSaveFile, &QAction::triggered, this, [documents] { documents->ActSaveFileExecute(); });
+    connect(a.ActSaveAs, &QAction::triggered, this, [documents] { documents->ActSaveAsExecute(); });
+    connect(a.ActCangePassword, &QAction::triggered, this, [documents] { documents->ChangePassword(); });
+    connect(a.ActionFavorit, &QAction::triggered, this, &TFmViewText::ActionFavoritExecute);
+    connect(N33ClearListLoad, &QAction::triggered, this, &TFmViewText::N33ClearListLoadClick);
+    connect(N36ClearListFavorit, &QAction::triggered, this, &TFmViewText::N36ClearListFavoritClick);
     connect(a.ActOnOffCript, &QAction::triggered, this, &TFmViewText::ActOnOffCriptExecute);
     connect(a.ActVisitka, &QAction::triggered, this, &TFmViewText::ActVisitkaExecute);
     connect(MenuAbout, &QAction::triggered, this, &TFmViewText::ActVisitkaExecute);

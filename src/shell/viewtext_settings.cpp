@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QString VersionWarning =
@@ -91,6 +94,8 @@ bool TFmViewText::readSettingsValues(QSettings &settings)
     MenuShowPassword->setChecked(EditPropertis.OpenWinPassword());
     actions.ActOnOffCript->setData(EditPropertis.Shifrovanie() ? 0 : 1);
     ActOnOffCriptExecute();
+    NameFiletoList(QString());
+    NameFiletoListFavorite(QString());
     return true;
 }
 

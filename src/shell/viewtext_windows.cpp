@@ -44,6 +44,16 @@ void TFmViewText::removeWindowMenuEntry(quint32 handle)
     }
 }
 
+void TFmViewText::setWindowMenuEntryCaption(quint32 handle, const QString &caption)
+{
+    if (handle == 0)
+        return;
+    const QList<QAction *> items = MenuWindow->actions();
+    for (qsizetype i = WindowMenuFixedItems + 1; i < items.size(); ++i)
+        if (items[i]->data().toUInt() == handle)
+            items[i]->setText(caption);
+}
+
 void TFmViewText::ActiwWindow(QAction *Sender)
 {
     if (!Sender)

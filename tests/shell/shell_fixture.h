@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/input_password.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
 #include "platform/settings_store.h"
@@ -7,6 +8,7 @@
 #include "shell/viewtext.h"
 #include "support/scripted_prompts.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -37,10 +39,12 @@ public:
 
     std::unique_ptr<QSettings> store() const { return SettingsStore::open(); }
 
-    TFmViewText &start(const QStringList &arguments = {})
+    // With recordWorkflows, the document workflows are only recorded, not run.
+    TFmViewText &start(const QStringList &arguments = {}, bool recordWorkflows = true)
     {
         window = std::make_unique<TFmViewText>(arguments, &prompts);
-        window->setDocumentCommands(&commands);
+        if (recordWorkflows)
+            window->setDocumentCommands(&commands);
         return *window;
     }
 
@@ -63,6 +67,25 @@ public:
     {
         edit->RzRichEdit1->setFocus();
         edit->RzRichEdit1->insertPlainText(text);
+    }
+
+    // The password dialog answered as a user would: typed (twice where it asks twice), then "Ок".
+    void answerPassword(const QString &password)
+    {
+        prompts.answerDialog([password](QDialog &dialog) {
+            auto &input = static_cast<TFmInputPassword &>(dialog);
+            input.RzMaskEditPassword->setText(password);
+            input.EditRepeatPassword->setText(password);
+            input.RzBitBtnOkClick();
+            return input.result();
+        });
+    }
+    void answerPasswordCancel()
+    {
+        prompts.answerDialog([](QDialog &dialog) {
+            static_cast<TFmInputPassword &>(dialog).RzBitBtnCloseClick();
+            return dialog.result();
+        });
     }
 
     ScriptedPrompts prompts;

@@ -37,6 +37,7 @@ public:
         int escapeButton = -1;
         MessageIcon icon = MessageIcon::Information;
         FileDialogRequest fileRequest;
+        QString details;
     };
 
     using DialogAnswer = std::function<int(QDialog &)>;
@@ -87,14 +88,15 @@ public:
 
     int message(const MessageRequest &r) override
     {
-        m_shown.append({Kind::Message, r.caption, r.text, r.buttons, r.defaultButton, r.escapeButton, r.icon, {}});
+        m_shown.append(
+            {Kind::Message, r.caption, r.text, r.buttons, r.defaultButton, r.escapeButton, r.icon, {}, r.details});
         const auto a = next(Kind::Message, QStringLiteral("message \"%1\"").arg(r.text));
         return a ? a->button : Dismissed;
     }
 
     int execDialog(QDialog &dialog) override
     {
-        m_shown.append({Kind::Dialog, dialog.windowTitle(), {}, {}, -1, -1, {}, {}});
+        m_shown.append({Kind::Dialog, dialog.windowTitle(), {}, {}, -1, -1, {}, {}, {}});
         const auto a = next(Kind::Dialog, QStringLiteral("dialog \"%1\"").arg(dialog.windowTitle()));
         return a && a->dialog ? a->dialog(dialog) : int(QDialog::Rejected);
     }
@@ -110,14 +112,14 @@ public:
 
     std::optional<QColor> chooseColor(const QColor &initial) override
     {
-        m_shown.append({Kind::Color, {}, initial.name(), {}, -1, -1, {}, {}});
+        m_shown.append({Kind::Color, {}, initial.name(), {}, -1, -1, {}, {}, {}});
         const auto a = next(Kind::Color, QStringLiteral("colour dialog"));
         return a ? a->color : std::nullopt;
     }
 
     std::optional<QFont> chooseFont(const QFont &initial) override
     {
-        m_shown.append({Kind::Font, {}, initial.toString(), {}, -1, -1, {}, {}});
+        m_shown.append({Kind::Font, {}, initial.toString(), {}, -1, -1, {}, {}, {}});
         const auto a = next(Kind::Font, QStringLiteral("font dialog"));
         return a ? a->font : std::nullopt;
     }
@@ -169,14 +171,14 @@ private:
 
     std::optional<FileDialogAnswer> file(Kind kind, const FileDialogRequest &r)
     {
-        m_shown.append({kind, r.title, r.fileName, r.filters, r.filterIndex, -1, {}, r});
+        m_shown.append({kind, r.title, r.fileName, r.filters, r.filterIndex, -1, {}, r, {}});
         const auto a = next(kind, QStringLiteral("file dialog \"%1\"").arg(r.title));
         return a ? a->file : std::nullopt;
     }
 
     bool printerDialog(Kind kind, QPrinter &printer)
     {
-        m_shown.append({kind, {}, {}, {}, -1, -1, {}, {}});
+        m_shown.append({kind, {}, {}, {}, -1, -1, {}, {}, {}});
         const auto a = next(kind, QStringLiteral("printer dialog"));
         return a && a->printer && a->printer(printer);
     }

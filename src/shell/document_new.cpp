@@ -1,0 +1,69 @@
+// A new untitled document, the password change, and the password dialog as the document
+// commands use it.
+#include "shell/document_workflows.h"
+
+#include "dialogs/input_password.h"
+#include "editor/edit_window.h"
+#include "editor/richedit.h"
+#include "platform/prompts.h"
+#include "shell/viewtext.h"
+
+#include <QAction>
+#include <QMdiArea>
+
+namespace {
+constexpr int UntitledNumbers = 99;
+} // namespace
+
+void DocumentWorkflows::ActNewFileExecute()
+{
+    auto *window = new TFmEditWindow(m_view);
+    m_view.mdiArea->addSubWindow(window);
+    window->show();
+    m_view.mdiArea->setActiveSubWindow(window);
+
+    window->Version = 35;
+    window->Type_Doc = m_view.Shifr ? TType_doc::Crp : TType_doc::Rtf;
+    for (int n = 1; n <= UntitledNumbers; ++n) {
+        if (m_view.NoName[size_t(n)] != 0)
+            continue;
+        const QString caption = QStringLiteral("Без имени~") + QString::number(n);
+        window->setWindowTitle(caption);
+        window->NameFile = caption;
+        window->Doc_N = n;
+        m_view.NoName[size_t(n)] = 1;
+        break;
+    }
+    window->Menu_Handle = m_view.AddNameWindowtoMenu(window->windowTitle());
+    window->showMaximized();
+    m_view.actions.ActionFavorit->setEnabled(false);
+    window->RzRichEdit1->setFocus();
+}
+
+void DocumentWorkflows::ChangePassword()
+{
+    if (askPassword(true) != int(ModalResult::Ok))
+        return;
+    if (TFmEditWindow *window = m_view.activeEditWindow())
+        window->KeyPass = m_view.FmInputPassword->MPResult;
+}
+
+int DocumentWorkflows::askPassword(bool confirm)
+{
+    TFmInputPassword &dialog = *m_view.FmInputPassword;
+    dialog.setConfirmation(confirm);
+    const int result = m_view.prompts().execDialog(dialog);
+    dialog.setConfirmation(false);
+    return result;
+}
+
+// No container is written under an empty password: the user is asked until one is given.
+bool DocumentWorkflows::obtainWritePassword(TFmEditWindow &window)
+{
+    while (window.KeyPass.isEmpty()) {
+        if (askPassword(true) != int(ModalResult::Ok))
+            return false;
+        window.KeyPass = m_view.FmInputPassword->MPResult;
+    }
+    return true;
+}

@@ -1,0 +1,201 @@
+// Opening a document: a container of the program's own, asked for its password, or a plain
+// file, into a new editor window.
+#include "shell/document_workflows.h"
+
+#include "crypto/secure_wipe.h"
+#include "dialogs/input_password.h"
+#include "document/doc_container.h"
+#include "document/document_text.h"
+#include "editor/edit_window.h"
+#include "editor/richedit.h"
+#include "platform/codepage.h"
+#include "platform/path_shortening.h"
+#include "platform/prompts.h"
+#include "shell/viewtext.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include <exception>
+
+namespace {
+
+const QStringList OpenFilters =
+    fileDialogFilters(u"Файл с шифрованием ( RTFCRP )|*.rtfcrp|Файл с шифрованием txt ( TXTCRP )|*.txtcrp|"
+                      u"Файл ( RTF) |*.rtf|Текстовый файл ( TXT )|*.txt|Все файлы|*.*");
+
+// The caption's margin to the main window's edges.
+constexpr int CaptionMargin = 80;
+
+// What the container reader says, for one file, in the program's words; empty when the reading
+// may go on.
+QString probeMessage(const DocContainerProbe &probe, const QString &path, const QString &name)
+{
+    switch (probe.status) {
+    case DocReadStatus::DamagedStructure:
+        // A version that is no number is told by name; a file too short for its tag by path.
+        return probe.version == 0 ? name + QStringLiteral(" ошибка структуры файла.")
+                                  : QStringLiteral("Ошибка структуры файла: ") + path;
+    case DocReadStatus::NewerVersion:
+        return QStringLiteral("Файл: ") + name + QStringLiteral(" зашифрован будущей версией программы.");
+    default:
+        return {};
+    }
+}
+
+// A style block needs ten bytes behind the check block; a file without them is damaged in its
+// structure, anything else wrong after the password is a failed open.
+bool tooShortForStyleBlock(qint64 fileSize)
+{
+    return fileSize < DocContainer::TagLength + 16 + 10;
+}
+
+} // namespace
+
+void DocumentWorkflows::OpenFile(const QString &givenPath)
+{
+    QString NMFile = givenPath;
+    Prompts &prompts = m_view.prompts();
+    if (NMFile.isEmpty()) {
+        const auto chosen = prompts.openFileName(
+            {QStringLiteral("Открыть зашифрованный файл"), OpenFilters, m_openFilterIndex, QString()});
+        if (!chosen)
+            return;
+        m_openFilterIndex = chosen->filterIndex;
+        NMFile = chosen->path;
+        m_view.NameFiletoList(NMFile);
+    } else if (!QFileInfo::exists(NMFile)) {
+        prompts.error(QStringLiteral("Не могу открыть файл: ") + NMFile +
+                      QStringLiteral(" файл занят или он не существует."));
+        return;
+    }
+
+    QFile file(NMFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompts.error(file.errorString());
+        return;
+    }
+    const QString name = QFileInfo(NMFile).fileName();
+    const DocContainerProbe probe = probeDocContainer(file);
+    if (probe.status == DocReadStatus::ReadError) {
+        prompts.error(file.errorString());
+        return;
+    }
+    const bool container = probe.status != DocReadStatus::NotContainer;
+    TType_doc type = TType_doc::None;
+    if (container) {
+        if (const QString message = probeMessage(probe, NMFile, name); !message.isEmpty()) {
+            prompts.error(message);
+            return;
+        }
+        m_view.setEncryptionMode(true);
+    } else {
+        m_view.setEncryptionMode(false);
+        type = DocumentText::typeOfPlainFile(NMFile);
+        if (type == TType_doc::Crp || type == TType_doc::CrpTxT) {
+            prompts.error(QStringLiteral("Файл: ") + name + QStringLiteral(" не зашифрован этой программой."));
+            return;
+        }
+    }
+
+    const QString openError = QStringLiteral("Ошибка при открытии файла: ") + NMFile;
+    const int codePage = CodePage::ansi();
+    TFmEditWindow *window = nullptr;
+    try {
+        QString password;
+        DocContainerContent content;
+        if (container) {
+            const bool reuse = m_view.MenuShowPassword->isChecked();
+            for (;;) {
+                if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
+                    if (askPassword(false) != int(ModalResult::Ok))
+                        return;
+                }
+                password = m_view.FmInputPassword->MPResult;
+                DocReadResult read = readDocContainer(file, CodePage::passphraseBytes(password, codePage), codePage);
+                if (read.status == DocReadStatus::WrongPassword) {
+                    prompts.error(QStringLiteral("Не верный пароль."));
+                    if (reuse)
+                        return;
+                    continue;
+                }
+                if (read.status == DocReadStatus::DamagedAfterPassword && probe.version >= 32 &&
+                    tooShortForStyleBlock(file.size())) {
+                    prompts.error(QStringLiteral("Ошибка структуры файла: ") + NMFile);
+                    return;
+                }
+                if (read.status != DocReadStatus::Ok) {
+                    prompts.error(openError);
+                    return;
+                }
+                content = std::move(read.content);
+                break;
+            }
+        } else {
+            if (!file.seek(0))
+                throw std::runtime_error("seek");
+            content.payload = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                prompts.error(openError, file.errorString());
+                return;
+            }
+        }
+        file.close();
+
+        const int duplicates = m_view.ShetDublNameWinEdit(NMFile);
+        window = new TFmEditWindow(m_view);
+        m_view.mdiArea->addSubWindow(window);
+        window->showMaximized();
+        m_view.mdiArea->setActiveSubWindow(window);
+        window->NameFile = NMFile;
+        window->KeyPass = password;
+        window->Version = container ? std::uint16_t(content.version) : 0;
+        window->Type_Doc = type;
+        const bool plainText = type == TType_doc::TxT || type == TType_doc::CrpTxT;
+        window->RzRichEdit1->setPlainTextMode(plainText);
+        if (plainText) {
+            window->RzRichEdit1->setDefaultCharFormat({QStringLiteral("Tahoma"), 12, 0, 1, 0, 0});
+            if (window->AssignBookMark4)
+                window->AssignBookMark4->setEnabled(false);
+            window->ColorBackText = 65280;
+        }
+        const QString suffix = duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
+        window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) + suffix);
+        window->Menu_Handle = m_view.AddNameWindowtoMenu(name + suffix);
+        window->RzRichEdit1->clear();
+        window->MOpenFile = true;
+
+        if (container && content.version >= DocContainer::FirstVersionWithStyleBlock) {
+            window->FntBookMark = content.style.FntBookMark;
+            window->ShowMapDoc = content.style.ShowMapDoc;
+            if (content.style.Type_Doc != TType_doc::None)
+                window->Type_Doc = content.style.Type_Doc;
+        }
+        const DocumentText::LoadResult loaded = window->RzRichEdit1->loadFromData(content.payload, codePage);
+        secureWipe(content.payload.data(), size_t(content.payload.size()));
+        if (!loaded.ok)
+            throw std::runtime_error("load");
+
+        const bool mapAllowed = !plainText;
+        m_view.MenuOnOffShowMapDoc->setEnabled(mapAllowed);
+        m_view.MenuOnOffShowMapDoc->setChecked(mapAllowed && window->ShowMapDoc);
+        m_view.actions.ActCreateMapDoc->setEnabled(mapAllowed);
+        if (window->ShowMapDoc) {
+            m_view.actions.ActCreateMapDoc->trigger();
+            m_view.MenuOnOffShowMapDoc->setChecked(true);
+        }
+        window->RzRichEdit1->setModified(false);
+        window->MOpenFile = false;
+        m_view.showModifiedMark(false);
+        m_view.actions.ActionFavorit->setEnabled(true);
+        window->RzRichEdit1->setFocus();
+    } catch (const std::exception &) {
+        if (window) {
+            window->RzRichEdit1->setModified(false);
+            window->close();
+        }
+        prompts.error(openError);
+    }
+}

@@ -1,0 +1,295 @@
+// Saving a document in place or under a new name and file type, as a container or a plain file.
+#include "shell/document_workflows.h"
+
+#include "crypto/secure_wipe.h"
+#include "dialogs/input_password.h"
+#include "document/doc_container.h"
+#include "editor/edit_window.h"
+#include "editor/richedit.h"
+#include "platform/codepage.h"
+#include "platform/path_shortening.h"
+#include "platform/prompts.h"
+#include "platform/verified_write.h"
+#include "shell/viewtext.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+const QStringList SaveFilters =
+    fileDialogFilters(u"Файл с шифрованием - RTFCRP |*.rtfcrp|Файл с шифрованием txt - TXTCRP|*.txtcrp|"
+                      u"Файл RTF|*.rtf|Текстовый файл TXT|*.txt|Все файлы|*.*");
+
+constexpr int CaptionMargin = 80;
+
+// What each file type of the Save As dialog makes of the document.
+struct SaveType
+{
+    const char16_t *extension; // nullptr: the name as typed
+    bool plainText;
+    bool encrypted;
+    TType_doc type;
+};
+
+const SaveType SaveTypes[] = {
+    {u".rtfcrp", false, true, TType_doc::Crp},
+    {u".txtcrp", true, true, TType_doc::CrpTxT},
+    {u".rtf", false, false, TType_doc::Rtf},
+    {u".txt", true, false, TType_doc::TxT},
+};
+constexpr int AllFilesType = 5;
+
+enum Answer
+{
+    First = 0,
+    Second = 1,
+};
+
+// The path with its extension (of the file name, not of a folder) replaced or added.
+QString withExtension(const QString &path, const QString &extension)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + extension;
+}
+
+QString withoutExtension(const QString &path)
+{
+    return withExtension(path, QString());
+}
+
+MessageRequest question(const QString &text, const QStringList &buttons)
+{
+    MessageRequest request;
+    request.icon = MessageIcon::Warning;
+    request.caption = MessageCaptions::Attention;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = 0;
+    request.escapeButton = 2;
+    return request;
+}
+
+// An older structure can be kept only for a version the reader takes without a style block.
+int writableOlderVersion(int version)
+{
+    return version >= 10 && version <= DocContainer::LastOlderVersion ? version : 0;
+}
+
+} // namespace
+
+void DocumentWorkflows::ActSaveFileExecute()
+{
+    if (TFmEditWindow *window = m_view.activeEditWindow())
+        SaveFileExist(*window);
+}
+
+void DocumentWorkflows::ActSaveAsExecute()
+{
+    if (TFmEditWindow *window = m_view.activeEditWindow())
+        SaveAsFile(*window);
+}
+
+QString DocumentWorkflows::shortCaption(const TFmEditWindow &window) const
+{
+    return shortenPath(window.NameFile, window.fontMetrics(), window.width() - CaptionMargin);
+}
+
+QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &path, int olderVersion)
+{
+    const int codePage = CodePage::ansi();
+    QByteArray payload = window.RzRichEdit1->saveToData(codePage);
+    DocWriteRequest request;
+    request.passphrase = CodePage::passphraseBytes(window.KeyPass, codePage);
+    request.style = {window.FntBookMark, window.ShowMapDoc, window.Type_Doc};
+    request.payload = payload;
+    request.codePage = codePage;
+    request.olderVersion = olderVersion;
+
+    QByteArray bytes;
+    QString error;
+    try {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        writeDocContainer(out, request);
+
+        // Read back with the same key before the file is touched: a save that could not be
+        // opened again is a failed save.
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        DocReadResult check = readDocContainer(in, request.passphrase, codePage);
+        const bool same = check.status == DocReadStatus::Ok && check.content.payload == payload &&
+                          (olderVersion != 0 || (check.content.style.FntBookMark == window.FntBookMark &&
+                                                 check.content.style.ShowMapDoc == window.ShowMapDoc));
+        secureWipe(check.content.payload.data(), size_t(check.content.payload.size()));
+        if (same)
+            error = VerifiedWrite::writeFile(path, bytes);
+        else
+            error = QStringLiteral("Записанный документ не читается так, как был записан.");
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    secureWipe(payload.data(), size_t(payload.size()));
+    secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
+    return error;
+}
+
+QString DocumentWorkflows::writePlain(TFmEditWindow &window, const QString &path)
+{
+    return VerifiedWrite::writeFile(path, window.RzRichEdit1->saveToData(CodePage::ansi()));
+}
+
+void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
+{
+    Prompts &prompts = m_view.prompts();
+    if (m_view.Shifr && !obtainWritePassword(EditWindow))
+        return;
+
+    int filterIndex = m_saveFilterIndex;
+    if (m_view.Shifr)
+        filterIndex = 1;
+    else if (EditWindow.Type_Doc == TType_doc::Crp)
+        filterIndex = 1;
+    else if (EditWindow.Type_Doc == TType_doc::CrpTxT)
+        filterIndex = 2;
+    else if (EditWindow.Type_Doc == TType_doc::Rtf)
+        filterIndex = 3;
+    else if (EditWindow.Type_Doc == TType_doc::TxT)
+        filterIndex = 4;
+    QString fileName = EditWindow.NameFile.isEmpty() ? QString() : withoutExtension(EditWindow.NameFile);
+
+    QString path;
+    for (;;) {
+        const auto chosen = prompts.saveFileName(
+            {QStringLiteral("Сохранить зашифрованный файл"), SaveFilters, filterIndex, fileName});
+        if (!chosen)
+            return;
+        filterIndex = chosen->filterIndex;
+        m_saveFilterIndex = filterIndex;
+        path = chosen->path;
+        fileName = path;
+
+        if (filterIndex >= 1 && filterIndex < AllFilesType) {
+            const SaveType &type = SaveTypes[filterIndex - 1];
+            if (type.encrypted && !obtainWritePassword(EditWindow))
+                return;
+            EditWindow.RzRichEdit1->setPlainTextMode(type.plainText);
+            m_view.setEncryptionMode(type.encrypted);
+            path = withExtension(path, QString::fromUtf16(type.extension));
+            EditWindow.Type_Doc = type.type;
+        }
+
+        if (!QFileInfo::exists(path))
+            break;
+        const int answer = prompts.message(question(
+            QStringLiteral("Файл: ") + QFileInfo(path).fileName() + QStringLiteral(" существует. Перезаписать?"),
+            {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
+        if (answer == First)
+            break;
+        if (answer != Second)
+            return;
+    }
+
+    EditWindow.NameFile = path;
+    if (m_view.Shifr) {
+        int olderVersion = 0;
+        if (EditWindow.Version < DocContainer::CurrentVersion) {
+            const int answer = prompts.message(question(
+                QStringLiteral("Файл: ") + QFileInfo(path).fileName() +
+                    QStringLiteral(" создан программой с более низкой версией.") + QChar(13) +
+                    QStringLiteral("Перезаписать файл с новой структурой или оставить текущую?"),
+                {QStringLiteral(" Записать "), QStringLiteral("Оставить"), QStringLiteral("Отменить")}));
+            if (answer != First && answer != Second)
+                return;
+            // Kept only where the reader can take it back; otherwise the current structure.
+            if (answer == Second)
+                olderVersion = writableOlderVersion(EditWindow.Version);
+        }
+        if (const QString error = writeContainer(EditWindow, path, olderVersion); !error.isEmpty()) {
+            prompts.error(QStringLiteral("Ошибка ввода/вывода"), error);
+            return;
+        }
+    } else if (const QString error = writePlain(EditWindow, path); !error.isEmpty()) {
+        prompts.error(QStringLiteral("Ошибка записи файла"), error);
+        return;
+    }
+    afterSaveAs(EditWindow);
+}
+
+void DocumentWorkflows::afterSaveAs(TFmEditWindow &window)
+{
+    window.RzRichEdit1->setModified(false);
+    m_view.actions.ActCreateMapDoc->setEnabled(window.Type_Doc != TType_doc::TxT &&
+                                               window.Type_Doc != TType_doc::CrpTxT);
+    window.RzRichEdit1Change();
+    window.setWindowTitle(shortCaption(window));
+    m_view.setWindowMenuEntryCaption(window.Menu_Handle, QFileInfo(window.NameFile).fileName());
+    if (window.Doc_N > 0) {
+        m_view.releaseUntitledNumber(window.Doc_N);
+        window.Doc_N = 0;
+    }
+}
+
+void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
+{
+    if (WinEdit.Version < DocContainer::CurrentVersion) {
+        SaveAsFile(WinEdit);
+        return;
+    }
+    const QString name = WinEdit.NameFile;
+    if (WinEdit.RzRichEdit1->document()->isEmpty())
+        return;
+    if (WinEdit.isUntitled()) {
+        SaveAsFile(WinEdit);
+        return;
+    }
+
+    Prompts &prompts = m_view.prompts();
+    const QString extension = QStringLiteral(".") + QFileInfo(name).suffix().toUpper();
+    const QString secondLine = QString(QChar(13)) +
+                               QStringLiteral("Для сохранения файла используйте \"Сохранить как\" и измените его тип.");
+    const bool encryptedName = extension == QStringLiteral(".RTFCRP") || extension == QStringLiteral(".TXTCRP");
+    const bool plainName = extension == QStringLiteral(".RTF") || extension == QStringLiteral(".TXT");
+    if (encryptedName && !m_view.Shifr) {
+        prompts.warning(QStringLiteral("Тип файла: ") + name +
+                        QStringLiteral(" является зашифрованным. Вы отключили шифрование.") + secondLine);
+        return;
+    }
+    if (plainName && m_view.Shifr) {
+        prompts.warning(QStringLiteral("Тип файла: ") + name +
+                        QStringLiteral(" является не зашифрованным. Вы включили шифрование.") + secondLine);
+        return;
+    }
+
+    WinEdit.RzRichEdit1->setPlainTextMode(WinEdit.Type_Doc == TType_doc::TxT ||
+                                          WinEdit.Type_Doc == TType_doc::CrpTxT);
+    const QString ioError = QStringLiteral("Ошибка ввода/вывода в файл: ") + name;
+    if (!m_view.Shifr) {
+        if (const QString error = writePlain(WinEdit, name); !error.isEmpty()) {
+            prompts.error(ioError, error);
+            return;
+        }
+    } else {
+        // A password emptied by the password change is never written with.
+        if (!obtainWritePassword(WinEdit))
+            return;
+        // The previous file becomes the backup before the new one is written.
+        const QString backup = withExtension(name, QStringLiteral(".bakcrp"));
+        if (!QFileInfo::exists(backup) || QFile::remove(backup))
+            QFile::rename(name, backup);
+        if (const QString error = writeContainer(WinEdit, name, 0); !error.isEmpty()) {
+            prompts.error(ioError, error);
+            return;
+        }
+    }
+    WinEdit.RzRichEdit1->setModified(false);
+    m_view.actions.ActSaveFile->setEnabled(false);
+    WinEdit.RzRichEdit1Change();
+    WinEdit.setWindowTitle(shortCaption(WinEdit));
+}

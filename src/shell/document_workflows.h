@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shell/document_commands.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TFmViewText;
+
+// The document commands of the main window: a new untitled document, opening a document from a
+// file, saving it in place or under a new name and type, and the password change. Every
+// question and message goes through the main window's prompts.
+class DocumentWorkflows : public DocumentCommands
+{
+public:
+    explicit DocumentWorkflows(TFmViewText &view) : m_view(view) {}
+
+    void ActNewFileExecute();
+    void ActOpenFileExecute() { OpenFile(QString()); }
+    void ActSaveFileExecute();
+    void ActSaveAsExecute();
+    void ChangePassword();
+
+    void OpenFile(const QString &NMFile) override;
+    void SaveFileExist(TFmEditWindow &WinEdit) override;
+    void SaveAsFile(TFmEditWindow &EditWindow) override;
+
+    // The Save As dialog's file type as the user last left it.
+    int lastSaveFilterIndex() const { return m_saveFilterIndex; }
+
+private:
+    // The password dialog; with confirm, the password is typed twice. Returns a ModalResult.
+    int askPassword(bool confirm);
+    // For writing: asks while the window has no password. False when the user gave up.
+    bool obtainWritePassword(TFmEditWindow &window);
+
+    // Both write through a temporary file that is read back before it replaces the target; the
+    // container is also deciphered again in memory and compared with the document. Empty on
+    // success, otherwise why it failed.
+    QString writeContainer(TFmEditWindow &window, const QString &path, int olderVersion);
+    QString writePlain(TFmEditWindow &window, const QString &path);
+
+    void afterSaveAs(TFmEditWindow &window);
+    QString shortCaption(const TFmEditWindow &window) const;
+
+    TFmViewText &m_view;
+    int m_saveFilterIndex = 1;
+    int m_openFilterIndex = 1;
+};
