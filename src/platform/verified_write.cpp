@@ -57,8 +57,12 @@ QString readBackError(const QString &path, QByteArrayView expected)
 
 namespace VerifiedWrite {
 
-QString writeFile(const QString &path, QByteArrayView bytes)
+QString writeFile(const QString &chosenPath, QByteArrayView bytes)
 {
+    // A document reached through a link is saved where the link points, as an editor should;
+    // the link stays a link.
+    const QFileInfo chosen(chosenPath);
+    const QString path = chosen.isSymLink() ? chosen.symLinkTarget() : chosenPath;
     const QFileInfo target(path);
     if (target.isDir())
         return QStringLiteral("%1 — это папка.").arg(path);
