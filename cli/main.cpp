@@ -28,7 +28,10 @@ void printUsage(std::FILE *to)
                to);
     for (const CliCommand &command : Commands)
         std::fprintf(to, "  %-14s %s\n", command.name, command.summary);
-    std::fputs("\n'quorvel-cli COMMAND --help' describes a command.\n"
+    std::fputs("\nOptions:\n"
+               "  -h, --help     Show this help.\n"
+               "  -V, --version  Print \"quorvel-cli\" and the version.\n"
+               "\n'quorvel-cli COMMAND --help' describes a command.\n"
                "Exit codes: 0 success, 2 usage, 3 wrong password, 4 not a container, 5 damaged,\n"
                "6 newer or other version, 7 input/output error.\n",
                to);
@@ -52,6 +55,10 @@ int main(int argc, char *argv[])
     }
     if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printUsage(stdout);
+        return ExitSuccess;
+    }
+    if (args.first() == QLatin1String("--version") || args.first() == QLatin1String("-V")) {
+        std::fputs("quorvel-cli " QUORVEL_VERSION "\n", stdout);
         return ExitSuccess;
     }
     for (const CliCommand &command : Commands) {

@@ -196,6 +196,15 @@ private slots:
         QVERIFY(!QFile::exists(cli.path(QStringLiteral("out"))));
     }
 
+    void versionMatchesTheProject()
+    {
+        CliRunner cli;
+        const auto r = cli.run({QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("quorvel-cli " QUORVEL_VERSION "\n"));
+        QVERIFY(cli.run({QStringLiteral("--help")}).out.contains("--version"));
+    }
+
     void usageAndIoErrors()
     {
         CliRunner cli;
