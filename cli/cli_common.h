@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/doc_container.h"
+#include "filecrypt/output_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,17 +24,29 @@ enum ExitCode : int
     ExitIoError = 7,
 };
 
-// Ends a command with a one-line message on stderr and the given exit code.
+// Ends a command with a one-line message on stderr and the given exit code. The message is kept
+// as text: a NUL from a stored name must not cut it short.
 class CliError : public std::runtime_error
 {
 public:
     CliError(int exitCode, const QString &message)
-        : std::runtime_error(message.toStdString()), m_exitCode(exitCode)
+        : std::runtime_error("quorvel-cli error"), m_exitCode(exitCode), m_message(message)
     {}
     int exitCode() const { return m_exitCode; }
+    const QString &message() const { return m_message; }
 
 private:
     int m_exitCode;
+    QString m_message;
+};
+
+// The longest password line read from any source; longer input is refused.
+inline constexpr qsizetype MaxPasswordBytes = 64 * 1024;
+
+enum class PasswordUse
+{
+    Decrypt, // the key rule as it is, so every existing file opens
+    Encrypt, // asked twice at a prompt; empty and unrepresentable passwords refused
 };
 
 // The options and arguments of one command, with --help and the password options.
@@ -44,12 +57,15 @@ public:
     CommandLine(const QStringList &args, const QString &description, const QString &positionalSyntax);
 
     QCommandLineParser &parser() { return m_parser; }
-    void addPasswordOptions();
+    // encrypting: also --allow-empty-password.
+    void addPasswordOptions(bool encrypting = false);
     // --force: replace an existing output file.
     void addForceOption();
-    // Refuses an existing output without --force (exit code 7); told before any password is
-    // asked where possible, so nobody types it in vain.
-    void refuseExistingOutput(const QString &path) const;
+    // The one rule for outputs: standard output ("-"), a character device or a pipe is written
+    // into; a directory or a special file is an error; anything else that exists (a derived
+    // name's link included) is refused without --force (exit code 7). Told before any password
+    // is asked where possible, so nobody types it in vain.
+    OutputTarget checkedOutput(const QString &path, bool derived = false) const;
 
     // Parses; returns false when --help was asked (the help text is already printed).
     [[nodiscard]] bool parse(int minPositional, int maxPositional);
@@ -61,8 +77,9 @@ public:
     // --codepage, else the settings' code page.
     int codePage() const;
     // The password as its code-page bytes, from --password-file, --password-fd or a no-echo
-    // prompt on the terminal (asked twice when `confirm`).
-    QByteArray passphrase(bool confirm) const;
+    // prompt on the terminal. A line that is valid UTF-8 is text, keyed in the code page;
+    // any other line already is the code page's bytes (a password file saved in it).
+    QByteArray passphrase(PasswordUse use) const;
 
 private:
     QStringList m_args;
@@ -71,8 +88,13 @@ private:
 
 // Reads a whole file; IoError when it cannot be read.
 QByteArray readWholeFile(const QString &path);
-// Writes through a temporary file and a rename: a failure leaves no half-written output.
-void writeFileAtomically(const QString &path, QByteArrayView data);
+// Writes a whole output as OutputFile does: a failure leaves no half-written file.
+void writeOutput(const OutputTarget &target, QByteArrayView data);
+// Writes an encrypted document to the output.
+void writeDocOutput(const OutputTarget &target, const DocWriteRequest &request);
+// On a terminal, control characters (but tab, line feed and CR LF) and bidirectional
+// overrides in UTF-8 are shown escaped, so no stored escape sequence drives the terminal;
+// files and pipes get the bytes as they are.
 void writeStdout(QByteArrayView data);
 void printJson(const QJsonObject &object);
 

@@ -61,9 +61,16 @@ TAttribFont styleFromObject(const QJsonValue &value, int codePage)
     font.Color = intField(o, "color");
     font.BackColor = intField(o, "backColor");
     font.Charset = intField(o, "charset");
-    for (const StyleFlag &flag : StyleFlags)
-        if (o.value(QLatin1String(flag.key)).toBool())
+    for (const StyleFlag &flag : StyleFlags) {
+        const QJsonValue v = o.value(QLatin1String(flag.key));
+        // "yes" or 1 read as false would drop the flag without a word.
+        if (!v.isUndefined() && !v.isNull() && !v.isBool())
+            throw CliError(
+                ExitUsage,
+                QStringLiteral("style field \"%1\" must be true or false").arg(QLatin1String(flag.key)));
+        if (v.toBool())
             font.FS |= flag.bit;
+    }
     return font;
 }
 

@@ -2,8 +2,10 @@
 #include "cli/commands.h"
 #include "platform/codepage.h"
 #include "platform/settings_store.h"
+#include "platform/terminal.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <exception>
@@ -37,9 +39,24 @@ void printUsage(std::FILE *to)
                to);
 }
 
+// Messages carry names from outside (stored names, paths): escaped, they cannot drive the
+// terminal or end early.
 void printError(const QString &message)
 {
-    std::fprintf(stderr, "quorvel-cli: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "quorvel-cli: %s\n", Terminal::escapeControls(message).toLocal8Bit().constData());
+}
+
+// An argument that is not valid UTF-8 cannot survive the conversion to text: the file it names
+// would be looked for under another name. Returns its index, or 0.
+int argumentNotUtf8(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder(QByteArrayView(argv[i]));
+        if (decoder.hasError())
+            return i;
+    }
+    return 0;
 }
 
 } // namespace
@@ -49,6 +66,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (const int bad = argumentNotUtf8(argc, argv)) {
+        printError(QStringLiteral("argument %1 (\"%2\") is not valid UTF-8; a name must be UTF-8 to be "
+                                  "used, so rename the file")
+                       .arg(bad)
+                       .arg(QString::fromUtf8(argv[bad])));
+        return ExitUsage;
+    }
     if (args.isEmpty()) {
         printUsage(stderr);
         return ExitUsage;
@@ -68,7 +92,7 @@ int main(int argc, char *argv[])
             CodePage::setAnsi(SettingsStore::readAnsiCodePage());
             return command.run(args);
         } catch (const CliError &e) {
-            printError(QString::fromStdString(e.what()));
+            printError(e.message());
             return e.exitCode();
         } catch (const std::exception &e) {
             printError(QString::fromStdString(e.what()));

@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -112,14 +113,23 @@ int runDocDecrypt(const QStringList &args)
                                   "(RTF or plain text), to OUT or standard output."),
                    QStringLiteral("FILE"));
     cl.parser().addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                           QStringLiteral("Write the text to <out> instead of standard output."),
+                           QStringLiteral("Write the text to <out> instead of standard output (\"-\" is "
+                                          "standard output; a character device or pipe is written into)."),
                            QStringLiteral("out")});
     cl.parser().addOption({QStringLiteral("json"),
                            QStringLiteral("Print the document's version, type, map flag and styles as JSON "
                                           "(the text goes only to --output then).")});
+    cl.addForceOption();
     cl.addPasswordOptions();
     if (!cl.parse(1, 1))
         return ExitSuccess;
+
+    std::optional<OutputTarget> output;
+    if (cl.isSet(QStringLiteral("output"))) {
+        output = cl.checkedOutput(cl.value(QStringLiteral("output")));
+        if (cl.isSet(QStringLiteral("json")) && output->path == QLatin1String("-"))
+            throw CliError(ExitUsage, QStringLiteral("--json prints to standard output; give -o a file"));
+    }
 
     const QString path = cl.positional(0);
     QFile file(path);
@@ -130,15 +140,15 @@ int runDocDecrypt(const QStringList &args)
         throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));
 
     const int codePage = cl.codePage();
-    QByteArray passphrase = cl.passphrase(false);
+    QByteArray passphrase = cl.passphrase(PasswordUse::Decrypt);
     const DocReadResult result = readDocContainer(file, passphrase, codePage);
     secureWipe(passphrase.data(), size_t(passphrase.size()));
     if (result.status != DocReadStatus::Ok)
         throw CliError(exitCodeFor(result.status), messageFor(result.status, path));
 
     const DocContainerContent &content = result.content;
-    if (cl.isSet(QStringLiteral("output")))
-        writeFileAtomically(cl.value(QStringLiteral("output")), content.payload);
+    if (output)
+        writeOutput(*output, content.payload);
     else if (!cl.isSet(QStringLiteral("json")))
         writeStdout(content.payload);
 
@@ -160,41 +170,57 @@ int runDocEncrypt(const QStringList &args)
                    QStringLiteral("PAYLOAD"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
-         QStringLiteral("The container to write."),
+         QStringLiteral("The container to write (\"-\" is standard output; a character device or pipe "
+                        "is written into)."),
          QStringLiteral("out")},
         {QStringLiteral("type"),
-         QStringLiteral(
-             "Document type flag: Crp, CrpTxT, Rtf or TxT (default: from the extension of <out>)."),
+         QStringLiteral("Document type flag: Crp, CrpTxT, Rtf or TxT (default: from the extension of <out>). "
+                        "Not with --older-structure."),
          QStringLiteral("type")},
-        {QStringLiteral("show-map"), QStringLiteral("Build the document map when the document is opened.")},
+        {QStringLiteral("show-map"),
+         QStringLiteral("Build the document map when the document is opened. Not with --older-structure.")},
         {QStringLiteral("styles"),
-         QStringLiteral("The three map styles as JSON (as doc-decrypt --json prints them)."),
+         QStringLiteral("The three map styles as JSON (as doc-decrypt --json prints them). Not with "
+                        "--older-structure."),
          QStringLiteral("file")},
         {QStringLiteral("older-structure"),
-         QStringLiteral("Write the older structure with version <nn> (10 to 31): no style block."),
+         QStringLiteral("Write the older structure with version <nn> (10 to 31): no style block, so no "
+                        "type, map flag or styles."),
          QStringLiteral("nn")},
     });
-    cl.addPasswordOptions();
+    cl.addForceOption();
+    cl.addPasswordOptions(true);
     if (!cl.parse(1, 1))
         return ExitSuccess;
     if (!cl.isSet(QStringLiteral("output")))
         throw CliError(ExitUsage, QStringLiteral("doc-encrypt needs -o OUT"));
 
-    const QString output = cl.value(QStringLiteral("output"));
-    const int codePage = cl.codePage();
     DocWriteRequest request;
-    request.codePage = codePage;
     request.olderVersion = olderVersionOption(cl);
-    request.style.Type_Doc = typeForOutput(cl, output);
+    if (request.olderVersion != 0) {
+        // The older structure has no style block: these would be lost without a word.
+        for (const char *option : {"type", "show-map", "styles"}) {
+            if (cl.isSet(QLatin1String(option)))
+                throw CliError(ExitUsage, QStringLiteral("--%1 cannot be stored in the older structure "
+                                                         "(--older-structure has no style block)")
+                                              .arg(QLatin1String(option)));
+        }
+    }
+    const OutputTarget output = cl.checkedOutput(cl.value(QStringLiteral("output")));
+    const int codePage = cl.codePage();
+    request.codePage = codePage;
+    request.style.Type_Doc = typeForOutput(cl, output.path);
     request.style.ShowMapDoc = cl.isSet(QStringLiteral("show-map"));
     request.style.FntBookMark = stylesOption(cl, codePage);
     const QByteArray payload = readWholeFile(cl.positional(0));
     request.payload = payload;
-    request.passphrase = cl.passphrase(true);
-
-    const QString failure = saveDocContainer(output, request);
+    request.passphrase = cl.passphrase(PasswordUse::Encrypt);
+    try {
+        writeDocOutput(output, request);
+    } catch (...) {
+        secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
+        throw;
+    }
     secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
-    if (!failure.isEmpty())
-        throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(output, failure));
     return ExitSuccess;
 }

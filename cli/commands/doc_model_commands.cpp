@@ -80,7 +80,7 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
         if (probe.status != DocReadStatus::Ok)
             throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));
         doc.container = true;
-        doc.passphrase = cl.passphrase(false);
+        doc.passphrase = cl.passphrase(PasswordUse::Decrypt);
         DocReadResult read = readDocContainer(file, doc.passphrase, codePage);
         if (read.status != DocReadStatus::Ok)
             throw CliError(exitCodeFor(read.status), messageFor(read.status, path));
@@ -213,12 +213,13 @@ int runDocConvert(const QStringList &args)
         QStringLiteral("IN"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
-         QStringLiteral("The file to write."),
+         QStringLiteral("The file to write (\"-\" is standard output; a character device or pipe is "
+                        "written into)."),
          QStringLiteral("out")},
         {QStringLiteral("type"), QStringLiteral("Crp, CrpTxT, Rtf or TxT."), QStringLiteral("type")},
     });
     cl.addForceOption();
-    cl.addPasswordOptions();
+    cl.addPasswordOptions(true);
     if (!cl.parse(1, 1))
         return ExitSuccess;
     if (!cl.isSet(QStringLiteral("output")) || !cl.isSet(QStringLiteral("type")))
@@ -226,8 +227,7 @@ int runDocConvert(const QStringList &args)
     const auto type = CliJson::typeFromName(cl.value(QStringLiteral("type")));
     if (!type)
         throw CliError(ExitUsage, QStringLiteral("--type must be Crp, CrpTxT, Rtf or TxT"));
-    const QString output = cl.value(QStringLiteral("output"));
-    cl.refuseExistingOutput(output);
+    const OutputTarget output = cl.checkedOutput(cl.value(QStringLiteral("output")));
 
     OpenedDocument doc;
     openDocument(cl, cl.positional(0), doc);
@@ -242,7 +242,7 @@ int runDocConvert(const QStringList &args)
                      "they are written as \"?\"\n",
                      codePage);
     if (!isContainerType(*type)) {
-        writeFileAtomically(output, payload);
+        writeOutput(output, payload);
         secureWipe(payload.data(), size_t(payload.size()));
         return ExitSuccess;
     }
@@ -252,11 +252,17 @@ int runDocConvert(const QStringList &args)
     request.style = doc.style;
     request.style.Type_Doc = *type;
     request.payload = payload;
-    request.passphrase = doc.container ? doc.passphrase : cl.passphrase(true);
-    const QString failure = saveDocContainer(output, request);
-    secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
-    secureWipe(payload.data(), size_t(payload.size()));
-    if (!failure.isEmpty())
-        throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(output, failure));
+    request.passphrase = doc.container ? doc.passphrase : cl.passphrase(PasswordUse::Encrypt);
+    const auto wipeAll = [&] {
+        secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
+        secureWipe(payload.data(), size_t(payload.size()));
+    };
+    try {
+        writeDocOutput(output, request);
+    } catch (...) {
+        wipeAll();
+        throw;
+    }
+    wipeAll();
     return ExitSuccess;
 }

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -53,7 +54,7 @@ class CliProgress final : public TransferProgress
 {
 public:
     explicit CliProgress(const QString &label)
-        : m_label(label.toLocal8Bit()), m_show(Terminal::isTerminal(stderr))
+        : m_label(Terminal::escapeControls(label).toLocal8Bit()), m_show(Terminal::isTerminal(stderr))
     {}
     ~CliProgress() override { end(); }
 
@@ -134,7 +135,7 @@ std::unique_ptr<QFile> openContainer(const QString &path)
 FileHeaderRead readHeader(const CommandLine &cl, QFile &file, T_TDCP_rc4 &cipher)
 {
     const int codePage = cl.codePage();
-    QByteArray password = cl.passphrase(false);
+    QByteArray password = cl.passphrase(PasswordUse::Decrypt);
     FileContainerKeys keys = fileContainerKeys(password, codePage);
     wipe(password);
     FileHeaderRead header = readFileContainerHeader(file, cipher, keys);
@@ -150,37 +151,44 @@ int runFileEncrypt(const QStringList &args)
 {
     CommandLine cl(
         args,
-        QStringLiteral("Encrypts SRC into a file container together with its name, a note and the "
-                       "date. The container is SRC with its extension replaced by .crpfls unless -o "
-                       "names it. Ctrl+C stops the work and leaves no output (exit code 130)."),
+        QStringLiteral("Encrypts SRC, a regular file, into a file container together with its name, "
+                       "a note and the date. The container is SRC with its extension replaced by "
+                       ".crpfls unless -o names it. Ctrl+C stops the work and leaves no output "
+                       "(exit code 130)."),
         QStringLiteral("SRC"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), OutputOption},
-         QStringLiteral("The container to write."),
+         QStringLiteral("The container to write; \"-\" is standard output, and a character device "
+                        "or pipe is written into."),
          QStringLiteral("container")},
         {QStringLiteral("note"), QStringLiteral("A note stored with the file."), QStringLiteral("text")},
         {QStringLiteral("note-file"), QStringLiteral("Store the UTF-8 text of <file> as the note."),
          QStringLiteral("file")},
     });
     cl.addForceOption();
-    cl.addPasswordOptions();
+    cl.addPasswordOptions(true);
     if (!cl.parse(1, 1))
         return ExitSuccess;
 
     const QString source = cl.positional(0);
-    const QString container = cl.isSet(OutputOption) ? cl.value(OutputOption) : defaultContainerPath(source);
     const QFileInfo sourceInfo(source);
+    if (!sourceInfo.exists())
+        throw CliError(ExitIoError, QStringLiteral("cannot read %1: no such file").arg(source));
     if (!sourceInfo.isFile())
-        throw CliError(ExitIoError, QStringLiteral("cannot read %1: not a file").arg(source));
+        throw CliError(
+            ExitIoError,
+            QStringLiteral("%1 is not a regular file; only regular files can be encrypted").arg(source));
     if (sourceInfo.size() > FileContainer::MaxBodyBytes)
         throw CliError(
             ExitIoError,
             QStringLiteral("%1 is 4 GiB or larger; a container holds less than 4 GiB").arg(source));
-    cl.refuseExistingOutput(container);
+    const OutputTarget container = cl.isSet(OutputOption)
+                                       ? cl.checkedOutput(cl.value(OutputOption))
+                                       : cl.checkedOutput(defaultContainerPath(source), true);
     const QString note = noteOption(cl);
 
     const int codePage = cl.codePage();
-    QByteArray password = cl.passphrase(true);
+    QByteArray password = cl.passphrase(PasswordUse::Encrypt);
     FileContainerKeys keys = fileContainerKeys(password, codePage);
     wipe(password);
     const TDataCrpFile header =
@@ -195,7 +203,7 @@ int runFileEncrypt(const QStringList &args)
         throw CliError(ExitIoError, e.message());
     }
     wipe(keys.password);
-    transfer(task, container);
+    transfer(task, container.path);
     return ExitSuccess;
 }
 
@@ -204,11 +212,14 @@ int runFileDecrypt(const QStringList &args)
     CommandLine cl(
         args,
         QStringLiteral("Restores the file stored in CONTAINER, by default under its stored name in "
-                       "the container's folder. Ctrl+C stops the work and leaves no output (exit code 130)."),
+                       "the container's folder. A stored name is never followed through a symbolic "
+                       "link: a link there counts as an existing file, and --force replaces the link "
+                       "itself. Ctrl+C stops the work and leaves no output (exit code 130)."),
         QStringLiteral("CONTAINER"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), OutputOption},
-         QStringLiteral("Write the file to <out>."),
+         QStringLiteral("Write the file to <out>; \"-\" is standard output, and a character device or "
+                        "pipe is written into."),
          QStringLiteral("out")},
         {QStringLiteral("to-dir"), QStringLiteral("Write the file under its stored name into <dir>."),
          QStringLiteral("dir")},
@@ -219,18 +230,18 @@ int runFileDecrypt(const QStringList &args)
         return ExitSuccess;
     if (cl.isSet(OutputOption) && cl.isSet(QStringLiteral("to-dir")))
         throw CliError(ExitUsage, QStringLiteral("give either -o or --to-dir, not both"));
+    std::optional<OutputTarget> output;
     if (cl.isSet(OutputOption))
-        cl.refuseExistingOutput(cl.value(OutputOption));
+        output = cl.checkedOutput(cl.value(OutputOption));
 
     const QString path = cl.positional(0);
     std::unique_ptr<QFile> file = openContainer(path);
     auto cipher = std::make_unique<T_TDCP_rc4>();
     const FileHeaderRead header = readHeader(cl, *file, *cipher);
 
-    QString output = cl.value(OutputOption);
-    if (output.isEmpty()) {
+    if (!output) {
         // The name comes from inside the container: only its last part is used, so the output
-        // stays in the chosen folder.
+        // stays in the chosen folder, and it is never followed through a link planted there.
         const QString name = safeStoredFileName(header.data.Namefile);
         if (name.isEmpty())
             throw CliError(ExitDamaged,
@@ -238,20 +249,21 @@ int runFileDecrypt(const QStringList &args)
                                .arg(path, header.data.Namefile));
         const QString folder =
             cl.isSet(QStringLiteral("to-dir")) ? cl.value(QStringLiteral("to-dir")) : QFileInfo(path).path();
-        output = QDir(folder).filePath(name);
-        cl.refuseExistingOutput(output);
+        output = cl.checkedOutput(QDir(folder).filePath(name), true);
     }
 
     InterruptSignal::Guard interrupt;
     TransferTask task;
     try {
-        task = beginDecryption(std::move(file), std::move(cipher), header.bodyBytes, output);
+        task = beginDecryption(std::move(file), std::move(cipher), header.bodyBytes, *output);
     } catch (const TransferError &e) {
         throw CliError(ExitIoError, e.message());
     }
-    transfer(task, output);
+    transfer(task, output->path);
     if (!cl.isSet(OutputOption) && Terminal::isTerminal(stderr))
-        std::fprintf(stderr, "Restored %s\n", QDir::toNativeSeparators(output).toLocal8Bit().constData());
+        std::fprintf(
+            stderr, "Restored %s\n",
+            Terminal::escapeControls(QDir::toNativeSeparators(output->path)).toLocal8Bit().constData());
     return ExitSuccess;
 }
 

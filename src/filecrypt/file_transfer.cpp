@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -19,15 +18,23 @@ QString tooLargeMessage(const QString &name)
     return QStringLiteral("%1 is 4 GiB or larger; a container body must be smaller").arg(name);
 }
 
-std::unique_ptr<QSaveFile> createOutput(const QString &path)
+std::unique_ptr<OutputFile> createOutput(const OutputTarget &target)
 {
-    auto output = std::make_unique<QSaveFile>(path);
-    if (!output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw TransferError(QStringLiteral("cannot create %1: %2").arg(path, output->errorString()));
+    auto output = std::make_unique<OutputFile>(target);
+    if (!output->open(QIODevice::Unbuffered))
+        throw TransferError(QStringLiteral("cannot create %1: %2").arg(target.path, output->errorString()));
     return output;
 }
 
-// Releases what a task holds however the transfer ends; an uncommitted QSaveFile removes its
+// Control characters could rewrite the terminal that shows the name; bidirectional overrides
+// and isolates could show "exe.txt" for "txt.exe".
+bool isDisguisingCharacter(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// Releases what a task holds however the transfer ends; an uncommitted OutputFile removes its
 // temporary file when it is destroyed.
 class ReleaseTask
 {
@@ -58,7 +65,7 @@ FileContainerKeys fileContainerKeys(const QByteArray &password, int codePage)
     return {CodePage::fromUnicode(SettingsStore::readFileToolPassphrase(), codePage), password};
 }
 
-TransferTask beginEncryption(const QString &sourcePath, const QString &containerPath,
+TransferTask beginEncryption(const QString &sourcePath, const OutputTarget &container,
                              const TDataCrpFile &header, const FileContainerKeys &keys)
 {
     TransferTask task;
@@ -67,26 +74,27 @@ TransferTask beginEncryption(const QString &sourcePath, const QString &container
     auto source = std::make_unique<QFile>(sourcePath);
     if (!source->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw TransferError(QStringLiteral("cannot open %1: %2").arg(sourcePath, source->errorString()));
-    if (source->isSequential())
+    // A device or a pipe has no size to store ahead of its body.
+    if (source->isSequential() || !QFileInfo(sourcePath).isFile())
         throw TransferError(QStringLiteral("%1 is not a regular file").arg(sourcePath));
     if (source->size() > FileContainer::MaxBodyBytes)
         throw TransferError(tooLargeMessage(sourcePath));
     task.size = std::uint32_t(source->size());
     task.source = std::move(source);
 
-    task.destination = createOutput(containerPath);
+    task.destination = createOutput(container);
     task.cipher = std::make_unique<T_TDCP_rc4>();
     try {
-        writeFileContainerHeader(*task.destination, *task.cipher, header, keys);
+        writeFileContainerHeader(task.destination->device(), *task.cipher, header, keys);
     } catch (const StreamWriteError &) {
-        throw TransferError(
-            QStringLiteral("cannot write %1: %2").arg(containerPath, task.destination->errorString()));
+        throw TransferError(QStringLiteral("cannot write %1: %2")
+                                .arg(container.path, task.destination->device().errorString()));
     }
     return task;
 }
 
 TransferTask beginDecryption(std::unique_ptr<QFile> container, std::unique_ptr<T_TDCP_rc4> cipher,
-                             qint64 bodyBytes, const QString &outputPath)
+                             qint64 bodyBytes, const OutputTarget &output)
 {
     TransferTask task;
     task.direction = TransferDirection::Decrypt;
@@ -96,7 +104,7 @@ TransferTask beginDecryption(std::unique_ptr<QFile> container, std::unique_ptr<T
     if (bodyBytes < 0 || bodyBytes > FileContainer::MaxBodyBytes)
         throw TransferError(tooLargeMessage(task.sourceName));
     task.size = std::uint32_t(bodyBytes);
-    task.destination = createOutput(outputPath);
+    task.destination = createOutput(output);
     return task;
 }
 
@@ -104,15 +112,14 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
 {
     Q_ASSERT(task.cipher && task.source && task.destination);
     ReleaseTask release(task);
-    QSaveFile &destination = *task.destination;
-    const auto writeError = [&destination] {
-        return TransferError(
-            QStringLiteral("cannot write %1: %2").arg(destination.fileName(), destination.errorString()));
+    OutputFile &destination = *task.destination;
+    const auto writeError = [&destination](const QString &cause) {
+        return TransferError(QStringLiteral("cannot write %1: %2").arg(destination.path(), cause));
     };
 
     // Stopped (its pending blocks dropped) whenever this ends early; the destination is then
     // discarded by the release above.
-    WriteBehindDevice out(destination);
+    WriteBehindDevice out(destination.device());
     std::uint32_t read = 0;
     try {
         read = task.direction == TransferDirection::Encrypt
@@ -122,7 +129,7 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
         throw;
     } catch (const StreamWriteError &) {
         out.abort();
-        throw writeError();
+        throw writeError(destination.device().errorString());
     } catch (const std::exception &e) {
         throw TransferError(QString::fromLocal8Bit(e.what()));
     }
@@ -133,8 +140,20 @@ void runTransfer(TransferTask &task, TransferProgress *progress)
                                   : QStringLiteral("it ended after %1 of %2 bytes").arg(read).arg(task.size);
         throw TransferError(QStringLiteral("cannot read %1: %2").arg(task.sourceName, cause));
     }
-    if (!out.finish() || !destination.commit())
-        throw writeError();
+    if (task.direction == TransferDirection::Encrypt) {
+        // A file whose stated size is not its content (the kernel's own, which read 0) would
+        // leave a container with a cut body; refuse it rather than store a wrong file.
+        char more;
+        if (task.source->read(&more, 1) > 0)
+            throw TransferError(
+                QStringLiteral("%1 is not a regular file: it holds more than its size of %2 bytes")
+                    .arg(task.sourceName)
+                    .arg(task.size));
+    }
+    if (!out.finish())
+        throw writeError(destination.device().errorString());
+    if (!destination.commit())
+        throw writeError(destination.errorString());
 }
 
 QString defaultContainerPath(const QString &sourcePath)
@@ -153,7 +172,7 @@ QString safeStoredFileName(const QString &stored)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (isDisguisingCharacter(c.unicode()))
             return {};
     }
     return name;

@@ -2,6 +2,7 @@
 
 #include "crypto/stream_rc4.h"
 #include "filecrypt/file_container.h"
+#include "filecrypt/output_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class QFile;
 class QIODevice;
-class QSaveFile;
 
 // A body transfer, or its preparation, failed; the message names the file and the cause.
 class TransferError : public std::runtime_error
@@ -33,7 +33,7 @@ enum class TransferDirection
     Decrypt
 };
 
-// One body transfer and everything it owns. The destination is a QSaveFile: the target is
+// One body transfer and everything it owns. The destination is an OutputFile: a file is
 // replaced only when the whole body is in, and a failed transfer leaves no partial output.
 struct TransferTask
 {
@@ -43,32 +43,33 @@ struct TransferTask
     ~TransferTask();
 
     TransferDirection direction = TransferDirection::Encrypt;
-    std::unique_ptr<T_TDCP_rc4> cipher;     // keyed, at the start of its keystream
-    std::unique_ptr<QIODevice> source;      // open, standing at the first byte of the body
-    std::unique_ptr<QSaveFile> destination; // open; for encryption the header is already in
-    std::uint32_t size = 0;                 // body bytes
-    QString sourceName;                     // for messages
+    std::unique_ptr<T_TDCP_rc4> cipher;      // keyed, at the start of its keystream
+    std::unique_ptr<QIODevice> source;       // open, standing at the first byte of the body
+    std::unique_ptr<OutputFile> destination; // open; for encryption the header is already in
+    std::uint32_t size = 0;                  // body bytes
+    QString sourceName;                      // for messages
 };
 
 // The fixed passphrase (a setting) and the password, both as bytes of the code page.
 FileContainerKeys fileContainerKeys(const QByteArray &password, int codePage);
 
-// Opens the source, refuses one of 4 GiB or more before anything is written, creates the
-// container through a temporary file beside it and writes the header. Throws TransferError.
-[[nodiscard]] TransferTask beginEncryption(const QString &sourcePath, const QString &containerPath,
+// Opens the source, refuses one that is no regular file or of 4 GiB or more before anything is
+// written, opens the container's OutputFile and writes the header. Throws TransferError.
+[[nodiscard]] TransferTask beginEncryption(const QString &sourcePath, const OutputTarget &container,
                                            const TDataCrpFile &header, const FileContainerKeys &keys);
 
 // For a container whose header readFileContainerHeader has read (the cipher keyed, the file at
-// the body): refuses a body of 4 GiB or more, then creates the output through a temporary file
-// beside it. Throws TransferError.
+// the body): refuses a body of 4 GiB or more, then opens the output's OutputFile. Throws
+// TransferError.
 [[nodiscard]] TransferTask beginDecryption(std::unique_ptr<QFile> container,
                                            std::unique_ptr<T_TDCP_rc4> cipher, qint64 bodyBytes,
-                                           const QString &outputPath);
+                                           const OutputTarget &output);
 
 // Streams the body on the calling thread and commits the destination. Whatever happens, the
 // cipher is burnt and released and the source closed; on failure the destination is discarded
 // and TransferError (or TransferCancelled, when the progress sink asked to stop) is thrown. A
-// source that ends before the body's size is a failure, not a shorter output.
+// source that ends before the body's size, or an encrypted source that holds more than its
+// stated size (a file of the kernel's, whose size reads 0), is a failure, not a wrong output.
 void runTransfer(TransferTask &task, TransferProgress *progress = nullptr);
 
 // SRC with its extension replaced by ".crpfls", added when it has none (a leading dot does not
@@ -77,5 +78,6 @@ QString defaultContainerPath(const QString &sourcePath);
 
 // The name stored in a container reduced to a plain file name: whatever precedes the last "/"
 // or "\" is dropped, so a container cannot direct its output into another folder. Returns an
-// empty string for a name that is no file name ("", ".", "..", control characters).
+// empty string for a name that is no file name ("", ".", ".."), or one that holds control
+// characters or bidirectional overrides, which could disguise it ("evil\u202Etxt.exe").
 QString safeStoredFileName(const QString &stored);

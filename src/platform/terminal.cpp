@@ -67,67 +67,78 @@ bool isTerminal(std::FILE *stream)
 #endif
 }
 
-bool readHiddenLine(const QString &prompt, QString &line)
+LineRead readHiddenLine(const QString &prompt, QByteArray &line, qsizetype maxBytes)
 {
+    line.clear();
     if (!isTerminal(stdin))
-        return false;
+        return LineRead::Failed;
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    QByteArray bytes;
 #ifdef Q_OS_WIN
     for (int c = _getwch(); c != L'\r' && c != L'\n'; c = _getwch()) {
         if (c == 3 || c == WEOF)
-            return false;
-        bytes += QString(QChar(c)).toUtf8();
+            return LineRead::Failed;
+        line += QString(QChar(c)).toUtf8();
+        if (line.size() > maxBytes)
+            return LineRead::TooLong;
     }
+    return LineRead::Ok;
 #else
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0)
-        return false;
+        return LineRead::Failed;
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
-    bool ok = false;
-    {
-        const TerminalGuard guard(saved);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        ok = readLineFromFd(STDIN_FILENO, bytes);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    }
-    if (!ok)
-        return false;
+    const TerminalGuard guard(saved);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    const LineRead read = readLineFromFd(STDIN_FILENO, line, maxBytes);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return read;
 #endif
-    line = QString::fromUtf8(bytes);
-    bytes.fill('\0');
-    return true;
 }
 
-bool readLineFromFd(int fd, QByteArray &line)
+LineRead readLineFromFd(int fd, QByteArray &line, qsizetype maxBytes)
 {
     line.clear();
-#ifdef Q_OS_WIN
-    char c;
-    int n;
-    while ((n = _read(fd, &c, 1)) == 1 && c != '\n')
-        line += c;
-    if (n < 0)
-        return false;
-#else
+    // One byte at a time: whatever follows the line stays unread for its owner.
     char c;
     for (;;) {
+#ifdef Q_OS_WIN
+        const int n = _read(fd, &c, 1);
+#else
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR)
             continue;
+#endif
         if (n < 0)
-            return false;
+            return LineRead::Failed;
         if (n == 0 || c == '\n')
             break;
+        // The line may end in CR LF; a CR does not count against the limit.
+        if (line.size() > maxBytes || (line.size() == maxBytes && c != '\r'))
+            return LineRead::TooLong;
         line += c;
     }
-#endif
     if (line.endsWith('\r'))
         line.chop(1);
-    return true;
+    return line.size() > maxBytes ? LineRead::TooLong : LineRead::Ok;
+}
+
+QString escapeControls(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+        else if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out;
 }
 
 } // namespace Terminal

@@ -175,6 +175,15 @@ private slots:
             << withWordCount(good, 9) << Password << 5 << QByteArray("damaged");
         QTest::newRow("stored name ..") << containerWithName(QStringLiteral(".."), "body") << Password << 5
                                         << QByteArray("no usable file name");
+        // The stored name reaches the message escaped: no terminal title, no cut at a NUL.
+        QTest::newRow("escape sequence in name")
+            << containerWithName(QStringLiteral("\u001B]0;pwned\u0007\u001B[2J.txt"), "body") << Password << 5
+            << QByteArray("\\x1b]0;pwned\\x07\\x1b[2J.txt\" is no usable file name");
+        QTest::newRow("NUL in name") << containerWithName(QStringLiteral("a\u0000b"), "body") << Password << 5
+                                     << QByteArray("a\\x00b\" is no usable file name; give -o OUT");
+        QTest::newRow("bidirectional override")
+            << containerWithName(QStringLiteral("evil\u202Etxt.exe"), "body") << Password << 5
+            << QByteArray("evil\\u202etxt.exe\" is no usable file name");
     }
     // Each refusal exits with its code and writes nothing.
     void refusals()
@@ -190,6 +199,7 @@ private slots:
             cli.run(withPassword({QStringLiteral("file-decrypt"), QStringLiteral("c.crpfls")}, cli));
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY(!r.err.contains('\x1b') && !r.err.contains('\0'));
         QCOMPARE(filesIn(cli), QStringList{QStringLiteral("c.crpfls")});
     }
 

@@ -143,6 +143,13 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("control character") << QStringLiteral("a\u0001b") << "";
+        QTest::newRow("C1 control") << QStringLiteral("a\u009Bb") << "";
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Etxt.exe") << "";
+        QTest::newRow("left-to-right embedding") << QStringLiteral("a\u202Ab") << "";
+        QTest::newRow("first strong isolate") << QStringLiteral("a\u2068b") << "";
+        QTest::newRow("pop isolate") << QStringLiteral("a\u2069b") << "";
+        QTest::newRow("other letters kept")
+            << QStringLiteral("отчёт\u00A0№1.txt") << QStringLiteral("отчёт\u00A0№1.txt");
     }
     void safeStoredFileName()
     {
@@ -209,8 +216,8 @@ private slots:
         task.cipher->InitStr("secret", Sha1Class);
         task.source = std::make_unique<FailingDevice>(10000);
         task.sourceName = QStringLiteral("broken source");
-        task.destination = std::make_unique<QSaveFile>(target);
-        QVERIFY(task.destination->open(QIODevice::WriteOnly));
+        task.destination = std::make_unique<OutputFile>(OutputTarget{target});
+        QVERIFY(task.destination->open());
         task.size = 30000;
         FileTransferJob job(std::move(task));
         if (cancel)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <memory>
+
+// Where a command's output goes and how it takes the place of what is there.
+//  - "-" is standard output.
+//  - A character device or a pipe already standing at the place is written straight into: it
+//    holds nothing to protect, and a temporary file renamed over it would destroy it.
+//  - Anything else gets a temporary file beside it that replaces the place only when the whole
+//    output is in, so a failure leaves what was there untouched.
+//  - A name the program made up itself (a stored name, a default name) never follows a
+//    symbolic link: whoever can write into that folder could otherwise send the output
+//    anywhere. The temporary file then replaces the link itself.
+struct OutputTarget
+{
+    // A name the user gave converts implicitly: that is the common case.
+    OutputTarget(QString outputPath, bool derivedName = false)
+        : path(std::move(outputPath)), derived(derivedName)
+    {}
+
+    QString path;
+    bool derived = false; // the program chose the name, not the user
+};
+
+enum class OutputPlace
+{
+    Missing,
+    Existing,  // a regular file, or (for a derived name) a link of any kind
+    Stream,    // standard output, a character device or a pipe
+    Directory, // never an output
+    Unusable,  // a block device, a socket or the like
+};
+
+// What stands at the target now: lstat for derived names, stat (through links) otherwise.
+OutputPlace inspectOutput(const OutputTarget &target);
+
+class OutputFile
+{
+public:
+    explicit OutputFile(OutputTarget target);
+    // Discards the output unless it was committed.
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // WriteOnly, optionally with Unbuffered. False with errorString() on failure.
+    [[nodiscard]] bool open(QIODevice::OpenMode extra = {});
+    QFileDevice &device() { return *m_device; }
+    bool isStream() const { return m_stream; }
+    // Puts the output in place (or flushes a stream). False with errorString() on failure.
+    [[nodiscard]] bool commit();
+    // Drops whatever was written; the place keeps what it held.
+    void discard();
+
+    const QString &path() const { return m_target.path; }
+    QString errorString() const;
+
+private:
+    OutputTarget m_target;
+    std::unique_ptr<QFileDevice> m_device;
+    QString m_temporaryPath; // derived names: the file that replaces the place at commit
+    QString m_error;
+    bool m_stream = false;
+    bool m_done = false;
+};
