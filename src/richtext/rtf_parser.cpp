@@ -660,7 +660,9 @@ void RtfParser::appendCodeUnit(char16_t unit)
         m_highSurrogate = unit;
         return;
     }
-    if (unit < 0x20 && unit != u'\t')
+    // Controls written as \uN are text (form feed, escape...); NUL is never text, and a line
+    // feed or carriage return would end the paragraph inside the document.
+    if (unit == 0 || unit == u'\n' || unit == u'\r')
         return;
     // Characters the document would take for structure.
     if (unit == QChar::ParagraphSeparator) {

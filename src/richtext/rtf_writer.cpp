@@ -1,7 +1,7 @@
 #include "richtext/rtf_writer.h"
 
-#include "richtext/char_attributes.h"
 #include "platform/codepage.h"
+#include "richtext/char_attributes.h"
 #include "richtext/rtf_charset.h"
 #include "richtext/rtf_units.h"
 
@@ -112,7 +112,8 @@ void appendText(QByteArray &out, QStringView text, const ByteEncoding &encoding,
         char *p = out.data() + start;
         for (QChar ch : part) {
             const char16_t c = ch.unicode();
-            if (c >= 0x20 && c < 0x80) {
+            // DEL and the C0 controls go as \uN: raw, a reader drops them as RTF's own noise.
+            if (c >= 0x20 && c < 0x7F) {
                 if (c == u';' && escapeSemicolon) {
                     p = putHexByte(p, ';'); // ends a name in the font table
                     continue;

@@ -80,6 +80,8 @@ private slots:
             << QStringLiteral("\uF8FF") << Cyrillic << QByteArray("\\u-1793?");
         QTest::newRow("surrogate pair")
             << QStringLiteral("😀") << Cyrillic << QByteArray("\\u-10179?\\u-8704?");
+        QTest::newRow("controls and DEL as unicode")
+            << QStringLiteral("\f\x1b\x7f") << Cyrillic << QByteArray("\\u12?\\u27?\\u127?");
         QTest::newRow("double-byte page keeps its characters as unicode")
             << QStringLiteral("中") << 134 << QByteArray("\\u20013?");
     }
@@ -235,6 +237,15 @@ private slots:
                    para(QStringLiteral("Привет"), Format(QStringLiteral("Arial"), 12, Western))};
         QTest::newRow("rtf specials, tabs and line breaks")
             << Doc{para(QStringLiteral("a\\b{c}d;e\tf\u2028g\u00A0h"))};
+        QString controls;
+        for (char16_t c = 1; c < 0x20; ++c) {
+            if (c != u'\n' && c != u'\r') // paragraph ends in a QTextDocument, never characters
+                controls += QChar(c);
+        }
+        controls += QChar(0x7F);
+        controls += QChar(0x85);
+        QTest::newRow("control characters")
+            << Doc{para(QStringLiteral("form\ffeed\vtab\x1b[1mesc\x7f")), para(controls, Format().bold())};
         QTest::newRow("formats repeat across paragraphs")
             << Doc{para(QStringLiteral("x"), Format().bold()), para(QStringLiteral("y"), Format().bold()),
                    para(QStringLiteral("z"), Format())};
