@@ -3,6 +3,7 @@
 #include "platform/menu_item_size.h"
 #include "platform/settings_store.h"
 #include "shell/program_version.h"
+#include "shell/themes.h"
 #include "shell/viewtext.h"
 
 #include <QApplication>
@@ -40,7 +41,10 @@ int main(int argc, char *argv[])
     installIconTheme();
     QApplication::setWindowIcon(programIcon());
     setMenuFontSize(10);
+    Themes::captureSystemLook();
     installMenuItemSizeStyle(app);
+    if (!Themes::apply(Themes::StartTheme))
+        qWarning("The colour theme \"%s\" is missing; the system look stays.", qPrintable(Themes::StartTheme));
 
     TFmViewText window(QApplication::arguments().mid(1));
     window.show();

@@ -282,6 +282,14 @@ QIcon programIcon()
     return QIcon(QStringLiteral(":/quorvel/quorvel.svg"));
 }
 
+namespace {
+QString &desktopIconTheme()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
 void installIconTheme()
 {
     QStringList paths = QIcon::themeSearchPaths();
@@ -302,4 +310,17 @@ void installIconTheme()
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == QLatin1String("hicolor"))
         QIcon::setThemeName(breeze);
+    desktopIconTheme() = QIcon::themeName();
+}
+
+void setDarkIcons(bool dark)
+{
+    // Light pictures on a dark colour theme, whatever the desktop uses; the desktop's own
+    // pictures otherwise. Icons made from the theme follow the switch when they are next drawn.
+    const QString breezeDark = QStringLiteral("breeze-dark");
+    const QString wanted = dark ? breezeDark : desktopIconTheme();
+    if (wanted.isEmpty() || QIcon::themeName() == wanted)
+        return;
+    QIcon::setThemeName(wanted);
+    QIcon::setFallbackThemeName(dark ? breezeDark : QStringLiteral("breeze"));
 }

@@ -22,3 +22,7 @@ QIcon programIcon();
 // offscreen): the XDG icon folders and an "icons" folder beside the executable are searched, and
 // Breeze fills in what the desktop's theme lacks. Call once after the application object exists.
 void installIconTheme();
+
+// Light pictures for a dark colour theme, the desktop's own otherwise. Call after
+// installIconTheme().
+void setDarkIcons(bool dark);

@@ -12,7 +12,7 @@
 #include "platform/image_list.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
-#include "shell/theme_catalog.h"
+#include "shell/themes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,7 +75,6 @@ void TFmViewText::FormCreate()
     statusPanes->RzPrgrStat1->setValue(0);
     for (int slot = 1; slot <= TEditPropertis::SlotCount; ++slot)
         EditPropertis.clearSlot(TEditPropertis::List::ListNameFile, slot);
-    m_activeTheme = ThemeCatalog::StartTheme;
 
     if (!FmInputPassword)
         FmInputPassword = new TFmInputPassword(this);
@@ -83,6 +82,7 @@ void TFmViewText::FormCreate()
     // Reading may stop before it restores the encryption switch; the switch then starts on.
     setEncryptionMode(true);
     ReadSettings();
+    ListStyleToMenu();
 }
 
 void TFmViewText::changeEvent(QEvent *event)

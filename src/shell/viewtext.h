@@ -23,6 +23,7 @@ class QSettings;
 class QTextEdit;
 class ReplaceDialog;
 class TAboutBox;
+class TFmGenPasswords;
 class TFmInputPassword;
 class TFmListEditWindow;
 class ViewTextStatusBar;
@@ -67,6 +68,7 @@ public:
     TFmInputPassword *FmInputPassword = nullptr;
     TFmListEditWindow *FmListEditWindow = nullptr;
     TAboutBox *AboutBox = nullptr;
+    TFmGenPasswords *FmGenPasswords = nullptr;
 
     // Menu items and toolbar buttons that are not commands of the action list.
     QMenu *MenuFile = nullptr;
@@ -94,7 +96,7 @@ public:
 
     Prompts &prompts() override { return *m_prompts; }
     void setDocumentCommands(DocumentCommands *commands) { m_documents = commands; }
-    QString activeThemeName() const { return m_activeTheme; }
+    QString activeThemeName() const;
     std::uint32_t colorDialogColor() const { return m_colorDialogColor; }
 
     // Start-up, activation, close and settings.
@@ -103,6 +105,12 @@ public:
     void N36ClearDataClick();
     void ActOnOffCriptExecute();
     void ActVisitkaExecute();
+    void N9_GenPasswordClick();
+
+    // The colour themes.
+    void ListStyleToMenu();
+    void LoadStyle(QAction *Sender);
+    void markActiveTheme();
 
     // The window menu.
     quint32 AddNameWindowtoMenu(const QString &NameFile);
@@ -176,7 +184,6 @@ private:
     DocumentCommands *m_documents = nullptr;
     QStringList m_arguments;
     QList<QAction *> m_hostActions;
-    QString m_activeTheme;
     std::uint32_t m_colorDialogColor = 0;
     quint32 m_lastMenuHandle = 0;
     FindDialog *m_findDialog = nullptr;

@@ -4,9 +4,11 @@
 #include "shell/viewtext.h"
 
 #include "dialogs/find_dialog.h"
+#include "dialogs/gen_passwords.h"
 #include "dialogs/replace_dialog.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
+#include "platform/prompts.h"
 #include "shell/document_workflows.h"
 
 #include <QAction>
@@ -85,6 +87,7 @@ void TFmViewText::connectCommands()
     connect(a.WindowCloseAll, &QAction::triggered, this, &TFmViewText::CloseAllWindows);
     connect(N36ClearData, &QAction::triggered, this, &TFmViewText::N36ClearDataClick);
     connect(MenuListOpenFiles, &QAction::triggered, this, &TFmViewText::ShowListEditWindows);
+    connect(N9_GenPassword, &QAction::triggered, this, &TFmViewText::N9_GenPasswordClick);
 
     connect(a.WindowCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(a.WindowTileHorizontal1, &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
@@ -120,6 +123,13 @@ void TFmViewText::connectCommands()
         presentSearchDialog(m_replaceDialog, activeTextEdit());
     });
     updateWindowActions();
+}
+
+void TFmViewText::N9_GenPasswordClick()
+{
+    if (!FmGenPasswords)
+        FmGenPasswords = new TFmGenPasswords(*m_prompts, [this] { return activeTextEdit(); }, this);
+    m_prompts->execDialog(*FmGenPasswords);
 }
 
 QTextEdit *TFmViewText::activeTextEdit() const

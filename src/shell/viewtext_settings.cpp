@@ -3,7 +3,7 @@
 
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
-#include "shell/theme_catalog.h"
+#include "shell/themes.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -72,8 +72,9 @@ bool TFmViewText::readSettingsValues(QSettings &settings)
     const std::optional<QString> style = readText(settings, SettingsStore::Keys::QuorvelStyle);
     if (!style)
         return false;
-    if (!style->isEmpty() && ThemeCatalog::contains(*style))
-        m_activeTheme = *style;
+    // A name that no theme bears leaves the current one, without a word.
+    if (!style->isEmpty())
+        Themes::apply(*style);
 
     const QVariant data = settings.value(SettingsStore::Keys::ParamData);
     if (data.isValid()) {
@@ -144,7 +145,7 @@ void TFmViewText::FormCloseQuery()
     if (!settings->isWritable())
         return;
     settings->setValue(SettingsStore::Keys::ParamData, EditPropertis.bytes());
-    settings->setValue(SettingsStore::Keys::QuorvelStyle, m_activeTheme);
+    settings->setValue(SettingsStore::Keys::QuorvelStyle, Themes::active());
     settings->setValue(SettingsStore::Keys::QuorvelVersion, SettingsVersion);
     settings->sync();
 }

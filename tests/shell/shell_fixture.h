@@ -5,6 +5,7 @@
 #include "editor/richedit.h"
 #include "platform/settings_store.h"
 #include "shell/document_commands.h"
+#include "shell/themes.h"
 #include "shell/viewtext.h"
 #include "support/scripted_prompts.h"
 
@@ -34,7 +35,12 @@ public:
 class ShellFixture
 {
 public:
-    ShellFixture() { SettingsStore::setLocationOverride(m_dir.filePath(QStringLiteral("quorvel.ini"))); }
+    // As the program starts: its own settings, then the start theme.
+    ShellFixture()
+    {
+        SettingsStore::setLocationOverride(m_dir.filePath(QStringLiteral("quorvel.ini")));
+        Themes::apply(Themes::StartTheme);
+    }
     ~ShellFixture() { SettingsStore::setLocationOverride({}); }
 
     std::unique_ptr<QSettings> store() const { return SettingsStore::open(); }
