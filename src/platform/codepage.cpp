@@ -1,8 +1,12 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -75,6 +79,71 @@ void throwIfInvalid(const Iconv &cd, int codePage)
         throw std::invalid_argument("unsupported code page " + std::to_string(codePage));
 }
 
+// What each UTF-16 code unit becomes in one code page, learnt the first time the unit is met
+// by converting it alone. A character the code page lacks then costs a table look-up instead
+// of a failed iconv call and a restart (6 us each), and a character that is one byte alone is
+// written without iconv at all. Those are context-free in every code page iconv offers for
+// Windows numbers; whatever is not (double-byte characters, decompositions, surrogate pairs)
+// still goes to iconv, in runs.
+class UnitTable
+{
+public:
+    enum Kind : quint16
+    {
+        Unknown = 0,
+        Missing = 1 << 8,
+        Complex = 2 << 8,
+        Byte = 3 << 8, // the low byte holds it
+    };
+
+    static UnitTable &forCodePage(int codePage)
+    {
+        static std::mutex mutex;
+        static std::map<int, std::unique_ptr<UnitTable>> tables;
+        const std::lock_guard lock(mutex);
+        std::unique_ptr<UnitTable> &slot = tables[codePage];
+        if (!slot)
+            slot = std::make_unique<UnitTable>();
+        return *slot;
+    }
+
+    // Threads may learn the same unit at once; they store the same value.
+    quint16 entry(char16_t unit, iconv_t cd)
+    {
+        quint16 value = m_entries[unit].load(std::memory_order_relaxed);
+        if (value == Unknown) {
+            value = learn(unit, cd);
+            m_entries[unit].store(value, std::memory_order_relaxed);
+        }
+        return value;
+    }
+
+private:
+    static quint16 learn(char16_t unit, iconv_t cd)
+    {
+        if (unit >= 0xD800 && unit < 0xE000)
+            return Complex;
+        char in[2] = {char(unit & 0xFF), char(unit >> 8)};
+        char out[16];
+        char *src = in;
+        char *dst = out;
+        size_t srcLeft = 2;
+        size_t dstLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const bool failed = rc == size_t(-1) && errno == EILSEQ;
+        const bool done = rc != size_t(-1) && iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (failed)
+            return Missing;
+        if (done && dst - out == 1)
+            return quint16(Byte | uchar(out[0]));
+        return Complex;
+    }
+
+    std::array<std::atomic<quint16>, 0x10000> m_entries{};
+};
+
 #endif
 
 } // namespace
@@ -146,16 +215,15 @@ bool isSupported(int codePage)
     return Iconv("UTF-16LE", iconvName(codePage)).valid();
 }
 
-QByteArray fromUnicode(QStringView text, int codePage)
+namespace {
+
+// The old way for a run of units the table cannot write alone: iconv, with "?" for what fails.
+void convertRun(const Iconv &cd, QStringView run, QByteArray &out)
 {
-    Iconv cd(iconvName(codePage), "UTF-16LE");
-    throwIfInvalid(cd, codePage);
-    QByteArray out;
-    out.reserve(text.size() * (codePage == Utf8 ? 3 : 1) + 8);
     char buffer[4096];
     auto appendBytes = [&out](const char *from, const char *to) { out.append(from, to - from); };
-    auto *in = const_cast<char *>(reinterpret_cast<const char *>(text.utf16()));
-    size_t inLeft = size_t(text.size()) * 2;
+    auto *in = const_cast<char *>(reinterpret_cast<const char *>(run.utf16()));
+    size_t inLeft = size_t(run.size()) * 2;
     while (inLeft > 0) {
         char *dst = buffer;
         size_t dstLeft = sizeof buffer;
@@ -174,12 +242,44 @@ QByteArray fromUnicode(QStringView text, int codePage)
             if (low >= 0xDC00 && low < 0xE000)
                 skip = 4;
         }
-        cd.flush(buffer, sizeof buffer, appendBytes);
+        const_cast<Iconv &>(cd).flush(buffer, sizeof buffer, appendBytes);
         out.append('?');
         in += skip;
         inLeft -= std::min(skip, inLeft);
     }
-    cd.flush(buffer, sizeof buffer, appendBytes);
+    const_cast<Iconv &>(cd).flush(buffer, sizeof buffer, appendBytes);
+}
+
+} // namespace
+
+QByteArray fromUnicode(QStringView text, int codePage)
+{
+    Iconv cd(iconvName(codePage), "UTF-16LE");
+    throwIfInvalid(cd, codePage);
+    UnitTable &table = UnitTable::forCodePage(codePage);
+    QByteArray out;
+    out.reserve(text.size() * (codePage == Utf8 ? 3 : 1) + 8);
+    qsizetype runStart = -1; // units from here on wait for iconv
+    const auto endRun = [&](qsizetype end) {
+        if (runStart >= 0)
+            convertRun(cd, text.sliced(runStart, end - runStart), out);
+        runStart = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const quint16 entry = table.entry(text[i].unicode(), cd.get());
+        const quint16 kind = entry & 0xFF00;
+        if (kind == UnitTable::Complex) {
+            if (runStart < 0)
+                runStart = i;
+            continue;
+        }
+        endRun(i);
+        if (kind == UnitTable::Byte)
+            out.append(char(entry & 0xFF));
+        else
+            out.append('?');
+    }
+    endRun(text.size());
     return out;
 }
 

@@ -1,8 +1,42 @@
 #include "platform/codepage.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <iconv.h>
+
+namespace {
+
+// One character at a time through iconv, "?" where it fails: what a conversion must give
+// however it gets there.
+QByteArray oneByOne(QStringView text, const char *name)
+{
+    iconv_t cd = iconv_open(name, "UTF-16LE");
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            units = 2;
+        char buffer[32];
+        auto *in = const_cast<char *>(reinterpret_cast<const char *>(text.utf16() + i));
+        size_t inLeft = size_t(units) * 2;
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = iconv(cd, &in, &inLeft, &dst, &dstLeft) != size_t(-1) &&
+                        iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1);
+        out.append(ok ? QByteArray(buffer, dst - buffer) : QByteArray("?"));
+        i += units - 1;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+#endif
 
 class TestCodePage : public QObject
 {
@@ -59,6 +93,39 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(CodePage::toUnicode(bytes, codePage), text);
     }
+
+#ifdef Q_OS_UNIX
+    // Mixed text of every kind of unit (letters of the page, letters it lacks, double-byte
+    // characters, decomposable ones, surrogate pairs and lone halves) in random order converts
+    // as each character alone does.
+    void mixedTextMatchesCharacterByCharacter_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("iconvName");
+        QTest::newRow("1251") << 1251 << QByteArray("CP1251");
+        QTest::newRow("1252") << 1252 << QByteArray("CP1252");
+        QTest::newRow("1255") << 1255 << QByteArray("CP1255");
+        QTest::newRow("1258") << 1258 << QByteArray("CP1258");
+        QTest::newRow("932") << 932 << QByteArray("CP932");
+        QTest::newRow("936") << 936 << QByteArray("CP936");
+        QTest::newRow("utf-8") << int(CodePage::Utf8) << QByteArray("UTF-8");
+    }
+    void mixedTextMatchesCharacterByCharacter()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, iconvName);
+        const QString pieces[] = {QStringLiteral("a"),    QStringLiteral("ж"),    QStringLiteral("é"),
+                                  QStringLiteral("€"),    QStringLiteral("中"),   QStringLiteral("日本"),
+                                  QStringLiteral("ấ"),    QStringLiteral("א"),    QStringLiteral("\u05B8"),
+                                  QStringLiteral("😀"),    QStringLiteral("ß"),    QStringLiteral("\t"),
+                                  QString(QChar(0xD800)), QString(QChar(0xDC00)), QStringLiteral("Ω")};
+        QRandomGenerator random(codePage);
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        QCOMPARE(CodePage::fromUnicode(text, codePage), oneByOne(text, iconvName.constData()));
+    }
+#endif
 
     void longTextCrossesConversionBuffers()
     {
