@@ -1,6 +1,7 @@
 #include "editor/richedit.h"
 
 #include "document/doc_types.h"
+#include "richtext/picture_display.h"
 #include "richtext/rich_text_format.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,7 +33,29 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     QFont font(DocumentText::EditorFontName);
     font.setPointSize(DocumentText::EditorPointSize);
     setFont(font);
+    // Pictures stay encoded in the document and are decoded at the size shown.
+    PictureDisplay::install(document());
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::reportCaret);
+    keepSelectionVisible();
+}
+
+// The selection stays as visible without the focus as with it, so what a search found, or what
+// a command is about to change, can be seen while a dialog has the focus.
+void RichEdit::keepSelectionVisible()
+{
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    if (p != palette())
+        setPalette(p);
+}
+
+void RichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // A new colour theme brings a new highlight.
+    if (event->type() == QEvent::PaletteChange)
+        keepSelectionVisible();
 }
 
 void RichEdit::setPlainTextMode(bool on)
@@ -167,7 +190,7 @@ QRect RichEdit::printRect(const PageMargins &margins, int dpiX, int dpiY, QSize 
     return QRect(left, top, right - left, bottom - top);
 }
 
-bool RichEdit::printDocument(QPrinter &printer) const
+bool RichEdit::printDocument(QPrinter &printer, const PrintProgress &progress) const
 {
     const QRect rect = printRect(m_pageMargins, printer.logicalDpiX(), printer.logicalDpiY(),
                                  QSize(printer.width(), printer.height()));
@@ -178,6 +201,7 @@ bool RichEdit::printDocument(QPrinter &printer) const
     // height; the editor itself keeps its layout.
     const std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->documentLayout()->setPaintDevice(&printer);
+    PictureDisplay::install(copy.get());
     copy->setDocumentMargin(0);
     QTextOption option = copy->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -189,6 +213,11 @@ bool RichEdit::printDocument(QPrinter &printer) const
         return false;
     const int pages = copy->pageCount();
     for (int page = 0; page < pages; ++page) {
+        if (progress && !progress(page + 1, pages)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
         if (page > 0 && !printer.newPage())
             return false;
         painter.save();

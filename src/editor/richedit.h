@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <functional>
 
 class QPrinter;
 
@@ -75,8 +76,11 @@ public:
     // page.
     static QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels);
     // Prints the whole formatted document into printRect() of every page. The caller names the
-    // job (QPrinter::setDocName). False when the margins leave no room.
-    bool printDocument(QPrinter &printer) const;
+    // job (QPrinter::setDocName). progress hears of each page before it is drawn (1-based, of
+    // all) and may stop the print by answering false. False when the margins leave no room, the
+    // printer fails or the print was stopped.
+    using PrintProgress = std::function<bool(int page, int pages)>;
+    bool printDocument(QPrinter &printer, const PrintProgress &progress = {}) const;
 
     // Loads under the text-list rules (RTF only in rich-text mode); the encoding of plain text
     // is remembered for saving. Clears the modified flag.
@@ -96,6 +100,7 @@ signals:
     void mouseLeft();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -105,6 +110,7 @@ protected:
 
 private:
     void reportCaret();
+    void keepSelectionVisible();
     QTextCharFormat formatAt(int position) const;
 
     bool m_plainTextMode = false;

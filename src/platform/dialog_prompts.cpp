@@ -1,8 +1,9 @@
 #include "platform/dialog_prompts.h"
 
+#include "platform/font_dialog.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -92,11 +93,12 @@ std::optional<QColor> DialogPrompts::chooseColor(const QColor &initial)
     return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
 }
 
-std::optional<QFont> DialogPrompts::chooseFont(const QFont &initial)
+std::optional<FontChoice> DialogPrompts::chooseFont(const FontChoice &initial)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
-    return ok ? std::optional<QFont>(font) : std::nullopt;
+    FontDialog dialog(initial, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 bool DialogPrompts::printerSetup(QPrinter &printer)

@@ -15,7 +15,7 @@ public:
     std::optional<FileDialogAnswer> openFileName(const FileDialogRequest &request) override;
     std::optional<FileDialogAnswer> saveFileName(const FileDialogRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
-    std::optional<QFont> chooseFont(const QFont &initial) override;
+    std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
     bool printerSetup(QPrinter &printer) override;
     bool pageSetup(QPrinter &printer) override;
 

@@ -53,6 +53,22 @@ struct FileDialogRequest
 // becomes "*", since a name without a dot is a file too.
 QStringList fileDialogFilters(QStringView pipeList);
 
+// What the font dialog shows and gives back: the window system's font choice, colour and
+// character set included.
+struct FontChoice
+{
+    QString family;
+    int pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+    int charset = 1;
+
+    friend bool operator==(const FontChoice &, const FontChoice &) = default;
+};
+
 struct FileDialogAnswer
 {
     QString path;
@@ -79,7 +95,7 @@ public:
     virtual std::optional<FileDialogAnswer> saveFileName(const FileDialogRequest &request) = 0;
 
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
-    virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
+    virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
 
     // The printer selection and the page set-up dialogs work on the printer they are given.
     virtual bool printerSetup(QPrinter &printer) = 0;

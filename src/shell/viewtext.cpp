@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QProgressBar>
 
 TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget *parent)

@@ -19,6 +19,7 @@ class FindDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QSettings;
 class QTextEdit;
 class ReplaceDialog;
@@ -107,6 +108,19 @@ public:
     void ActVisitkaExecute();
     void N9_GenPasswordClick();
 
+    // The text of the active editor window.
+    void FontEdit1Execute();
+    void RichEditSaveStyleExecute();
+    void RichEditAssignStyleExecute();
+    void BtnColorSelectClick();
+    void ActTxTBackGrndColorExecute();
+    void FilePageSetup1Execute();
+    void FilePrintSetup1Execute();
+    // Prints the window's document on the printer as it is set up; false when nothing (or not
+    // everything) was printed.
+    bool printEditWindow(TFmEditWindow &window, QPrinter &printer);
+    QPrinter &pageSetupPrinter();
+
     // The colour themes.
     void ListStyleToMenu();
     void LoadStyle(QAction *Sender);
@@ -186,6 +200,8 @@ private:
     QList<QAction *> m_hostActions;
     std::uint32_t m_colorDialogColor = 0;
     quint32 m_lastMenuHandle = 0;
+    std::unique_ptr<QPrinter> m_pageSetupPrinter;
+    std::unique_ptr<QPrinter> m_printer;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;
 };

@@ -88,6 +88,13 @@ void TFmViewText::connectCommands()
     connect(N36ClearData, &QAction::triggered, this, &TFmViewText::N36ClearDataClick);
     connect(MenuListOpenFiles, &QAction::triggered, this, &TFmViewText::ShowListEditWindows);
     connect(N9_GenPassword, &QAction::triggered, this, &TFmViewText::N9_GenPasswordClick);
+    connect(a.FontEdit1, &QAction::triggered, this, &TFmViewText::FontEdit1Execute);
+    connect(a.RichEditSaveStyle, &QAction::triggered, this, &TFmViewText::RichEditSaveStyleExecute);
+    connect(a.RichEditAssignStyle, &QAction::triggered, this, &TFmViewText::RichEditAssignStyleExecute);
+    connect(BtnColorSelect, &QAction::triggered, this, &TFmViewText::BtnColorSelectClick);
+    connect(a.ActTxTBackGrndColor, &QAction::triggered, this, &TFmViewText::ActTxTBackGrndColorExecute);
+    connect(a.FilePageSetup1, &QAction::triggered, this, &TFmViewText::FilePageSetup1Execute);
+    connect(a.FilePrintSetup1, &QAction::triggered, this, &TFmViewText::FilePrintSetup1Execute);
 
     connect(a.WindowCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(a.WindowTileHorizontal1, &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });

@@ -58,7 +58,7 @@ public:
         a.color = color;
         push(std::move(a));
     }
-    void answerFont(std::optional<QFont> font)
+    void answerFont(std::optional<FontChoice> font)
     {
         Answer a(Kind::Font);
         a.font = std::move(font);
@@ -72,6 +72,8 @@ public:
     }
 
     const QList<Shown> &shown() const { return m_shown; }
+    // What the font dialog was last opened with.
+    FontChoice shownFont;
     QStringList shownTexts() const
     {
         QStringList texts;
@@ -117,9 +119,10 @@ public:
         return a ? a->color : std::nullopt;
     }
 
-    std::optional<QFont> chooseFont(const QFont &initial) override
+    std::optional<FontChoice> chooseFont(const FontChoice &initial) override
     {
-        m_shown.append({Kind::Font, {}, initial.toString(), {}, -1, -1, {}, {}, {}});
+        shownFont = initial;
+        m_shown.append({Kind::Font, {}, initial.family, {}, -1, -1, {}, {}, {}});
         const auto a = next(Kind::Font, QStringLiteral("font dialog"));
         return a ? a->font : std::nullopt;
     }
@@ -137,7 +140,7 @@ private:
         DialogAnswer dialog;
         std::optional<FileDialogAnswer> file;
         std::optional<QColor> color;
-        std::optional<QFont> font;
+        std::optional<FontChoice> font;
         PrinterAnswer printer;
     };
 
