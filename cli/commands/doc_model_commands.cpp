@@ -11,9 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,56 +102,150 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
     doc.encoding = loaded.encoding;
 }
 
-QString alignmentName(Qt::Alignment alignment)
+// JSON written as it goes, a paragraph at a time: a document of millions of paragraphs must
+// not be held a second time as a JSON tree (that took 7 GB for 3 M paragraphs).
+class JsonStream
+{
+public:
+    ~JsonStream() = default;
+
+    void raw(QByteArrayView bytes)
+    {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= FlushBytes)
+            flush();
+    }
+    // Controls, C1 controls and bidirectional overrides as \u escapes, so the text reads the
+    // same on any terminal and stays valid JSON.
+    void string(QStringView text)
+    {
+        m_buffer.append('"');
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c == u'"' || c == u'\\') {
+                m_buffer.append('\\');
+                m_buffer.append(char(c));
+            } else if (c < 0x80 && c >= 0x20 && c != 0x7F) {
+                m_buffer.append(char(c));
+            } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                       (c >= 0x2066 && c <= 0x2069) || QChar::isSurrogate(c)) {
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    m_buffer.append(text.sliced(i, 2).toUtf8());
+                    ++i;
+                    continue;
+                }
+                char escape[7];
+                std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+                m_buffer.append(escape, 6);
+            } else {
+                m_buffer.append(text.sliced(i, 1).toUtf8());
+            }
+        }
+        m_buffer.append('"');
+        if (m_buffer.size() >= FlushBytes)
+            flush();
+    }
+    void number(qint64 value) { m_buffer.append(QByteArray::number(value)); }
+    void boolean(bool value) { m_buffer.append(value ? "true" : "false"); }
+    // A small value through Qt's own writer.
+    void value(const QJsonValue &value)
+    {
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        raw(QByteArrayView(array).sliced(1, array.size() - 2));
+    }
+    void flush()
+    {
+        writeStdout(m_buffer);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr qsizetype FlushBytes = 1 << 20;
+    QByteArray m_buffer;
+};
+
+const char *alignmentName(Qt::Alignment alignment)
 {
     if (alignment & Qt::AlignHCenter)
-        return QStringLiteral("center");
+        return "center";
     if (alignment & Qt::AlignJustify)
-        return QStringLiteral("justify");
+        return "justify";
     if (alignment & Qt::AlignRight)
-        return QStringLiteral("right");
-    return QStringLiteral("left");
+        return "right";
+    return "left";
 }
 
-QJsonObject runObject(const QString &text, const ReportedCharFormat &f)
+void writeRun(JsonStream &out, QStringView text, const ReportedCharFormat &f)
 {
-    QJsonObject run;
-    run[QStringLiteral("text")] = text;
-    run[QStringLiteral("font")] = f.fontName;
-    run[QStringLiteral("size")] = f.size;
-    run[QStringLiteral("bold")] = (f.style & FontStyle::Bold) != 0;
-    run[QStringLiteral("italic")] = (f.style & FontStyle::Italic) != 0;
-    run[QStringLiteral("underline")] = (f.style & FontStyle::Underline) != 0;
-    run[QStringLiteral("strikeOut")] = (f.style & FontStyle::StrikeOut) != 0;
-    run[QStringLiteral("color")] = double(f.color);
-    run[QStringLiteral("backColor")] = double(f.backColor);
-    run[QStringLiteral("charset")] = f.charset;
-    return run;
-}
-
-// Runs as the editor reports them; neighbours that report alike are one run.
-QJsonArray paragraphsJson(const QTextDocument &document)
-{
-    QJsonArray paragraphs;
-    for (const DocumentText::Paragraph &p : DocumentText::paragraphs(document, DocumentText::EditorCharset)) {
-        QJsonArray runs;
-        QString text;
-        ReportedCharFormat format;
-        for (const DocumentText::TextRun &run : p.runs) {
-            const ReportedCharFormat reported = reportCharFormat(run.attributes);
-            if (!text.isEmpty() && reported != format) {
-                runs.append(runObject(text, format));
-                text.clear();
-            }
-            text += run.text;
-            format = reported;
-        }
-        if (!text.isEmpty())
-            runs.append(runObject(text, format));
-        paragraphs.append(QJsonObject{{QStringLiteral("align"), alignmentName(p.alignment)},
-                                      {QStringLiteral("runs"), runs}});
+    out.raw("{\"text\": ");
+    out.string(text);
+    out.raw(", \"font\": ");
+    out.string(f.fontName);
+    out.raw(", \"size\": ");
+    out.number(f.size);
+    const std::pair<const char *, std::uint8_t> flags[] = {{", \"bold\": ", FontStyle::Bold},
+                                                           {", \"italic\": ", FontStyle::Italic},
+                                                           {", \"underline\": ", FontStyle::Underline},
+                                                           {", \"strikeOut\": ", FontStyle::StrikeOut}};
+    for (const auto &[key, bit] : flags) {
+        out.raw(key);
+        out.boolean((f.style & bit) != 0);
     }
-    return paragraphs;
+    out.raw(", \"color\": ");
+    out.number(f.color);
+    out.raw(", \"backColor\": ");
+    out.number(f.backColor);
+    out.raw(", \"charset\": ");
+    out.number(f.charset);
+    out.raw("}");
+}
+
+// Runs as the editor reports them; neighbours that report alike are one run. A format's report
+// is worked out once per format, not once per fragment.
+void writeParagraphs(JsonStream &out, const QTextDocument &document)
+{
+    const QFont defaultFont = document.defaultFont();
+    std::vector<std::optional<ReportedCharFormat>> reports;
+    const auto reportFor = [&](const QTextFragment &fragment) -> const ReportedCharFormat & {
+        const auto index = size_t(fragment.charFormatIndex());
+        if (index >= reports.size())
+            reports.resize(index + 1);
+        if (!reports[index])
+            reports[index] = reportCharFormat(
+                resolveCharAttributes(fragment.charFormat(), defaultFont, DocumentText::EditorCharset));
+        return *reports[index];
+    };
+    out.raw("    \"paragraphs\": [");
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        out.raw(block == document.begin() ? "\n        {\"align\": \"" : ",\n        {\"align\": \"");
+        out.raw(alignmentName(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        out.raw("\", \"runs\": [");
+        QString text;
+        const ReportedCharFormat *format = nullptr;
+        bool first = true;
+        const auto endRun = [&] {
+            if (text.isEmpty())
+                return;
+            if (!first)
+                out.raw(", ");
+            first = false;
+            writeRun(out, text, *format);
+            text.clear();
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const ReportedCharFormat &reported = reportFor(fragment);
+            if (format && reported != *format)
+                endRun();
+            text += fragment.text();
+            format = &reported;
+        }
+        endRun();
+        out.raw("]}");
+    }
+    out.raw(document.begin().isValid() ? "\n    ]" : "]");
 }
 
 bool isContainerType(TType_doc type)
@@ -189,15 +287,21 @@ int runDocOpen(const QStringList &args)
         writeStdout(DocumentText::save(
             doc.text, {DocumentText::Mode::Rich, doc.encoding, codePage, DocumentText::EditorCharset}));
     } else {
-        QJsonObject info;
-        info[QStringLiteral("kind")] =
-            doc.container ? QStringLiteral("document-container") : QStringLiteral("plain");
-        info[QStringLiteral("type")] = CliJson::typeValue(doc.type);
-        info[QStringLiteral("version")] = doc.version;
-        info[QStringLiteral("showMap")] = doc.style.ShowMapDoc;
-        info[QStringLiteral("styles")] = CliJson::styles(doc.style.FntBookMark, codePage);
-        info[QStringLiteral("paragraphs")] = paragraphsJson(doc.text);
-        printJson(info);
+        JsonStream out;
+        out.raw("{\n    \"kind\": ");
+        out.value(doc.container ? QStringLiteral("document-container") : QStringLiteral("plain"));
+        out.raw(",\n    \"type\": ");
+        out.value(CliJson::typeValue(doc.type));
+        out.raw(",\n    \"version\": ");
+        out.value(doc.version);
+        out.raw(",\n    \"showMap\": ");
+        out.value(doc.style.ShowMapDoc);
+        out.raw(",\n    \"styles\": ");
+        out.value(CliJson::styles(doc.style.FntBookMark, codePage));
+        out.raw(",\n");
+        writeParagraphs(out, doc.text);
+        out.raw("\n}\n");
+        out.flush();
     }
     return ExitSuccess;
 }

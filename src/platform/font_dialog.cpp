@@ -57,6 +57,8 @@ FontDialog::FontDialog(const FontChoice &initial, QWidget *parent) : QDialog(par
 
     familyBox = new QFontComboBox(this);
     familyBox->setCurrentFont(QFont(initial.family));
+    // A face this system lacks keeps its name: the document names it, another system may have it.
+    familyBox->setEditText(initial.family);
     familyBox->setAccessibleName(QStringLiteral("Шрифт"));
     sizeBox = new QSpinBox(this);
     sizeBox->setRange(1, 1638);
@@ -152,7 +154,7 @@ void FontDialog::updateSample()
 
 FontChoice FontDialog::choice() const
 {
-    return {familyBox->currentFont().family(),
+    return {familyBox->currentText(),
             sizeBox->value(),
             boldBox->isChecked(),
             italicBox->isChecked(),

@@ -44,11 +44,9 @@ bool isReadDestination(RtfKeyword keyword)
 
 } // namespace
 
-RtfParser::RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage,
-                     qint64 picturePixelBudget)
+RtfParser::RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage)
     : m_tokenizer(rtf), m_document(document), m_formats(m_fonts, m_colors), m_builder(document, m_formats),
-      m_defaultCodePage(defaultCodePage > 0 ? defaultCodePage : CodePage::ansi()),
-      m_picturePixelsLeft(picturePixelBudget)
+      m_defaultCodePage(defaultCodePage > 0 ? defaultCodePage : CodePage::ansi())
 {
     m_stack.reserve(64);
 }
@@ -251,10 +249,9 @@ void RtfParser::handleWord(RtfKeyword keyword, const Token &token)
         }
         break;
     case Destination::Picture:
-        if (keyword >= RtfKeyword::PngBlip) {
-            pictureWord(keyword, token.parameter);
+        pictureWord(keyword, token);
+        if (keyword >= RtfKeyword::PngBlip || keyword == RtfKeyword::Unknown)
             return;
-        }
         break;
     default:
         break;

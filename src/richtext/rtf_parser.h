@@ -21,7 +21,7 @@ class RtfParser
 public:
     static constexpr int MaxGroupDepth = 1024;
 
-    RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage, qint64 picturePixelBudget);
+    RtfParser(QByteArrayView rtf, QTextDocument &document, int defaultCodePage);
 
     // Empty on success.
     QString parse();
@@ -69,6 +69,7 @@ private:
         int scaleX = 100; // percent
         int scaleY = 100;
         QByteArray data;
+        QByteArray words; // the group's control words, for a kind we cannot show
         int highNibble = -1;
     };
 
@@ -109,7 +110,7 @@ private:
     void colorTableText(QByteArrayView bytes);
     // Pictures
     void startPicture();
-    void pictureWord(RtfKeyword keyword, int parameter);
+    void pictureWord(RtfKeyword keyword, const RtfTokenizer::Token &token);
     void pictureHex(QByteArrayView bytes);
     void finishPicture();
 
@@ -139,7 +140,6 @@ private:
     Picture m_picture;
     qsizetype m_pictureDepth = -1;
     int m_imageCount = 0;
-    qint64 m_picturePixelsLeft; // pictures decode to far more memory than their bytes
     bool m_finished = false;
     QString m_error;
 };

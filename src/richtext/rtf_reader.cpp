@@ -36,8 +36,7 @@ RtfReadResult readRtf(QByteArrayView rtf, QTextDocument &document, const RtfRead
         result.error = u"not RTF data"_s;
     } else {
         try {
-            RtfParser parser(rtf.sliced(leadingWhitespace(rtf)), document, options.defaultCodePage,
-                             options.picturePixelBudget);
+            RtfParser parser(rtf.sliced(leadingWhitespace(rtf)), document, options.defaultCodePage);
             result.error = parser.parse();
         } catch (const std::bad_alloc &) {
             result.error = u"not enough memory to read the RTF data"_s;

@@ -20,16 +20,16 @@ class QTextDocument;
 //  - bullets and numbers as the literal text the producer wrote for them ({\pntext} and
 //    {\listtext}), which is what a rich-edit control shows;
 //  - table rows flattened to one paragraph each, cell texts separated by tabs;
-//  - PNG and JPEG pictures as image resources (QImage) with their display size, as many as
-//    fit the pixel budget (a picture decodes to far more memory than its bytes); other
-//    picture kinds, and pictures beyond the budget, are skipped;
+//  - every picture as an image resource holding its bytes as read, never decoded here (a
+//    picture decodes to far more memory than its bytes: see picture_display.h); PNG and JPEG
+//    get their display size, other kinds keep their \pict control words to be written back
+//    (RichTextFormat::PictureHeaderProperty);
 //  - hidden text (\v) is left out.
 // Damage (a truncated file, groups nested deeper than 1024, an overlong control word or
 // number, \bin data past the end) is an error; nothing of a damaged file is kept.
 struct RtfReadOptions
 {
     int defaultCodePage = 0; // for \'hh when neither the font nor \ansicpg names one; 0: CodePage::ansi()
-    qint64 picturePixelBudget = qint64(64) * 1024 * 1024; // all pictures together: 256 MiB of 32-bit pixels
 };
 
 struct RtfReadResult

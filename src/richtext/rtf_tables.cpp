@@ -1,5 +1,6 @@
 // The RTF parser's destinations that are not body text: the font table, the colour table
 // and pictures.
+#include "richtext/rich_text_format.h"
 #include "richtext/rtf_parser.h"
 #include "richtext/rtf_units.h"
 
@@ -132,8 +133,9 @@ void RtfParser::colorTableText(QByteArrayView bytes)
 }
 
 // Pictures: {\pict\pngblip\picwgoal1440\pichgoal720 89504e47...}. The data is hex text or
-// \binN bytes. PNG and JPEG become image resources; metafiles and bitmaps are skipped (Word
-// writes a PNG beside them in \shppict anyway).
+// \binN bytes. Every picture is kept with its bytes as read: PNG and JPEG are shown, any other
+// kind (metafiles, bitmaps) keeps its control words too so that it is written back unchanged.
+// Nothing is decoded here; what is shown is decoded at the size shown (picture_display.h).
 
 void RtfParser::startPicture()
 {
@@ -142,8 +144,17 @@ void RtfParser::startPicture()
     m_pictureDepth = qsizetype(m_stack.size());
 }
 
-void RtfParser::pictureWord(RtfKeyword keyword, int parameter)
+void RtfParser::pictureWord(RtfKeyword keyword, const RtfTokenizer::Token &token)
 {
+    // The words are few; a group that piles up thousands is damage, not a picture header.
+    constexpr qsizetype MaxWords = 4096;
+    if (m_picture.words.size() < MaxWords) {
+        m_picture.words += '\\';
+        m_picture.words += token.data;
+        if (token.hasParameter)
+            m_picture.words += QByteArray::number(token.parameter);
+    }
+    const int parameter = token.parameter;
     constexpr int MaxGoal = 31680 * 10; // twips; 220 inches
     switch (keyword) {
     case RtfKeyword::PngBlip:
@@ -174,8 +185,6 @@ void RtfParser::pictureWord(RtfKeyword keyword, int parameter)
 
 void RtfParser::pictureHex(QByteArrayView bytes)
 {
-    if (m_picture.kind == Picture::Other)
-        return;
     for (const char c : bytes) {
         const int digit = rtfHexValue(uchar(c));
         if (digit < 0)
@@ -192,35 +201,34 @@ void RtfParser::pictureHex(QByteArrayView bytes)
 void RtfParser::finishPicture()
 {
     m_pictureDepth = -1;
-    const Picture picture = std::exchange(m_picture, Picture{});
-    if ((picture.kind != Picture::Png && picture.kind != Picture::Jpeg) || picture.data.isEmpty() ||
-        state().chars.hidden)
+    Picture picture = std::exchange(m_picture, Picture{});
+    if (picture.data.isEmpty() || state().chars.hidden)
         return;
-    QByteArray data = picture.data;
-    QBuffer device(&data);
-    device.open(QIODevice::ReadOnly);
-    QImageReader reader(&device, picture.kind == Picture::Png ? "PNG" : "JPEG");
-    // The size comes from the header, before anything is decoded.
-    const QSize size = reader.size();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (!size.isValid() || pixels > m_picturePixelsLeft)
-        return;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
-    m_picturePixelsLeft -= pixels;
+    // Shown only when the bytes are what the word says; anything else is carried as it came.
+    const bool png = picture.kind == Picture::Png && picture.data.startsWith("\x89PNG\r\n\x1a\n");
+    const bool jpeg = picture.kind == Picture::Jpeg && picture.data.startsWith("\xFF\xD8\xFF");
+    QSize size;
+    if (png || jpeg) {
+        QBuffer device(&picture.data);
+        device.open(QIODevice::ReadOnly);
+        // The header only: nothing is decoded.
+        size = QImageReader(&device, png ? "PNG" : "JPEG").size();
+    }
+    picture.data.squeeze();
     const QString name = u"rtf-image-%1"_s.arg(++m_imageCount);
-    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    m_document.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
     QTextImageFormat format;
     format.setName(name);
-    if (picture.goalWidth > 0 || picture.scaleX != 100) {
+    if (!png && !jpeg)
+        format.setProperty(RichTextFormat::PictureHeaderProperty, QString::fromLatin1(picture.words));
+    if (picture.goalWidth > 0 || (picture.scaleX != 100 && size.isValid())) {
         const double width =
-            picture.goalWidth > 0 ? RtfUnits::twipsToPixels(picture.goalWidth) : image.width();
+            picture.goalWidth > 0 ? RtfUnits::twipsToPixels(picture.goalWidth) : size.width();
         format.setWidth(width * picture.scaleX / 100.0);
     }
-    if (picture.goalHeight > 0 || picture.scaleY != 100) {
+    if (picture.goalHeight > 0 || (picture.scaleY != 100 && size.isValid())) {
         const double height =
-            picture.goalHeight > 0 ? RtfUnits::twipsToPixels(picture.goalHeight) : image.height();
+            picture.goalHeight > 0 ? RtfUnits::twipsToPixels(picture.goalHeight) : size.height();
         format.setHeight(height * picture.scaleY / 100.0);
     }
     settleText();

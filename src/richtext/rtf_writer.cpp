@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "richtext/char_attributes.h"
+#include "richtext/rich_text_format.h"
 #include "richtext/rtf_charset.h"
 #include "richtext/rtf_units.h"
 
@@ -267,6 +268,14 @@ private:
     QHash<FontKey, int> m_fontNumbers;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorNumbers;
+    // Pictures are put into the body only when the output is assembled, each encoded straight
+    // into it: a document of photographs must not hold them twice more as hex.
+    struct PendingPicture
+    {
+        qsizetype bodyOffset;
+        QByteArray bytes; // shared with the document's resource, not copied
+    };
+    std::vector<PendingPicture> m_pictures;
 };
 
 int charsetForCodePage(int codePage)
@@ -439,9 +448,43 @@ void RtfWriter::writeListMarker(const QTextBlock &block, const QTextList &list)
     m_body.append("\\tab}");
 }
 
+constexpr qsizetype HexBytesPerLine = 64;
+
+qsizetype hexLinesSize(qsizetype bytes)
+{
+    return bytes * 2 + (bytes + HexBytesPerLine - 1) / HexBytesPerLine * 2;
+}
+
+// A picture's bytes in lines of 128 hex digits, each ended by CR LF. Returns the end.
+char *putHexLines(char *p, QByteArrayView bytes)
+{
+    constexpr qsizetype BytesPerLine = HexBytesPerLine;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uchar(bytes[i]);
+        *p++ = HexDigits[b >> 4];
+        *p++ = HexDigits[b & 0xF];
+        if ((i + 1) % BytesPerLine == 0 || i + 1 == bytes.size()) {
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+    }
+    return p;
+}
+
 void RtfWriter::writeImage(const QTextImageFormat &format)
 {
-    const ImageData data = imageData(m_document.resource(QTextDocument::ImageResource, QUrl(format.name())));
+    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    if (format.hasProperty(RichTextFormat::PictureHeaderProperty) &&
+        resource.typeId() == QMetaType::QByteArray) {
+        // A kind we cannot show goes back as it came: its own words, its own bytes.
+        m_body.append("{\\pict");
+        m_body.append(format.stringProperty(RichTextFormat::PictureHeaderProperty).toLatin1());
+        m_body.append("\r\n");
+        m_pictures.push_back({m_body.size(), resource.toByteArray()});
+        m_body.append('}');
+        return;
+    }
+    const ImageData data = imageData(resource);
     if (!data.blip)
         return;
     const qreal width = format.width() > 0 ? format.width() : data.size.width();
@@ -453,12 +496,7 @@ void RtfWriter::writeImage(const QTextImageFormat &format)
     appendWord(m_body, "\\picwgoal", RtfUnits::pixelsToTwips(width));
     appendWord(m_body, "\\pichgoal", RtfUnits::pixelsToTwips(height));
     m_body.append("\r\n");
-    const QByteArray hex = data.bytes.toHex();
-    constexpr qsizetype LineLength = 128;
-    for (qsizetype i = 0; i < hex.size(); i += LineLength) {
-        m_body.append(QByteArrayView(hex).sliced(i, std::min(LineLength, hex.size() - i)));
-        m_body.append("\r\n");
-    }
+    m_pictures.push_back({m_body.size(), data.bytes});
     m_body.append('}');
 }
 
@@ -513,10 +551,21 @@ QByteArray RtfWriter::write()
         m_body.append("\\par\r\n");
     }
 
-    QByteArray out = header();
-    out.reserve(out.size() + m_body.size() + 4);
-    out.append(m_body);
-    out.append("}\r\n");
+    const QByteArray head = header();
+    qsizetype total = head.size() + m_body.size() + 3;
+    for (const PendingPicture &picture : m_pictures)
+        total += hexLinesSize(picture.bytes.size());
+    QByteArray out(total, Qt::Uninitialized);
+    char *p = std::copy(head.cbegin(), head.cend(), out.data());
+    qsizetype from = 0;
+    for (const PendingPicture &picture : m_pictures) {
+        p = std::copy(m_body.cbegin() + from, m_body.cbegin() + picture.bodyOffset, p);
+        p = putHexLines(p, picture.bytes);
+        from = picture.bodyOffset;
+    }
+    p = std::copy(m_body.cbegin() + from, m_body.cend(), p);
+    p = put(p, "}\r\n");
+    Q_ASSERT(p == out.constData() + out.size());
     return out;
 }
 

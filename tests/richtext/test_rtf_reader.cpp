@@ -2,6 +2,7 @@
 #include "richtext/rich_text_format.h"
 #include "richtext/rtf_reader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -101,7 +102,7 @@ private slots:
     void codePageChoice_data();
     void codePageChoice();
     void pictures();
-    void picturePixelsAreBudgeted();
+    void everyPictureIsKept();
     void replacesContentAndKeepsUndoSetting();
     void damagedInput_data();
     void damagedInput();
@@ -155,8 +156,9 @@ void TestRtfReader::fixtureText_data()
                                                                  u"Multi"_s + lsep + u"line\tGamma"_s,
                                                                  u"After"_s};
     QTest::newRow("pictures") << u"with_png.rtf"_s
-                              << QStringList{u"Picture: "_s + obj + u" end"_s, obj, u"Metafile skipped"_s,
-                                             u" broken PNG skipped"_s};
+                              // Pictures we cannot show are kept as they came, not skipped.
+                              << QStringList{u"Picture: "_s + obj + u" end"_s, obj,
+                                             obj + u"Metafile skipped"_s, obj + u" broken PNG skipped"_s};
     QTest::newRow("double-byte") << u"japanese_dbcs.rtf"_s
                                  << QStringList{u"こんにちはソ ソ ｱ"_s, u"中文"_s, u"한국"_s, u"x"_s};
 }
@@ -422,7 +424,7 @@ void TestRtfReader::inlineText_data()
         << QByteArray(R"({\rtf1 {\field{\fldinst HYPERLINK x}{\fldrslt y}}})") << QStringList{u"y"_s};
     QTest::newRow("shppict read, nonshppict skipped")
         << QByteArray(R"({\rtf1 a{\*\shppict{\pict\emfblip 00}}{\nonshppict{\pict\wmetafile8 00} b}c})")
-        << QStringList{u"ac"_s};
+        << QStringList{u"a\uFFFCc"_s};
     QTest::newRow("empty document") << QByteArray(R"({\rtf1})") << QStringList{u""_s};
     QTest::newRow("hidden text dropped")
         << QByteArray(R"({\rtf1 a{\v b}c\v d\v0 e})") << QStringList{u"ace"_s};
@@ -503,19 +505,35 @@ void TestRtfReader::pictures()
                 images.append(it.fragment().charFormat().toImageFormat());
         }
     }
-    QCOMPARE(images.size(), 2);
+    // PNG, JPEG (its \nonshppict metafile left out), a metafile and PNG words over other bytes.
+    QCOMPARE(images.size(), 4);
     QVERIFY(images[0].name() != images[1].name());
+    QVERIFY(!images[0].hasProperty(RichTextFormat::PictureHeaderProperty));
+    QVERIFY(!images[1].hasProperty(RichTextFormat::PictureHeaderProperty));
+    QCOMPARE(images[2].stringProperty(RichTextFormat::PictureHeaderProperty),
+             u"\\wmetafile8\\picw100\\pich100"_s);
+    QVERIFY(images[3].hasProperty(RichTextFormat::PictureHeaderProperty));
+
+    // The resources are the bytes as read, never a decoded image.
+    const QByteArray fileText = fixture(u"with_png.rtf"_s);
+    const auto hexOf = [](const QByteArray &bytes) { return bytes.toHex(); };
+    const auto flat = QByteArray(fileText).replace("\r", "").replace("\n", "");
 
     // PNG: 3x2 pixels shown at \picwgoal450 x \pichgoal300 twips.
     const QVariant png = loaded.document->resource(QTextDocument::ImageResource, QUrl(images[0].name()));
-    QCOMPARE(png.value<QImage>().size(), QSize(3, 2));
-    QCOMPARE(png.value<QImage>().pixelColor(1, 0), QColor(0, 255, 0));
+    QCOMPARE(png.typeId(), QMetaType::QByteArray);
+    QVERIFY(flat.contains(hexOf(png.toByteArray())));
+    const QImage pngImage = QImage::fromData(png.toByteArray());
+    QCOMPARE(pngImage.size(), QSize(3, 2));
+    QCOMPARE(pngImage.pixelColor(1, 0), QColor(0, 255, 0));
     QCOMPARE(images[0].width(), 30.0);
     QCOMPARE(images[0].height(), 20.0);
 
     // JPEG from \shppict: \picwgoal60 (4 px) scaled 200 %.
     const QVariant jpeg = loaded.document->resource(QTextDocument::ImageResource, QUrl(images[1].name()));
-    QCOMPARE(jpeg.value<QImage>().size(), QSize(4, 4));
+    QCOMPARE(jpeg.typeId(), QMetaType::QByteArray);
+    QVERIFY(jpeg.toByteArray().startsWith("\xFF\xD8\xFF"));
+    QVERIFY(flat.contains(hexOf(jpeg.toByteArray())));
     QCOMPARE(images[1].width(), 8.0);
     QCOMPARE(images[1].height(), 8.0);
 }
@@ -641,18 +659,26 @@ void TestRtfReader::fontNameMixesBytesAndUnicode()
     QCOMPARE(formatAt(*loaded.document, u"x"_s).fontFamilies().toStringList(), QStringList{u"Прим"_s});
 }
 
-void TestRtfReader::picturePixelsAreBudgeted()
+void TestRtfReader::everyPictureIsKept()
 {
-    // The fixture's PNG has 3 x 2 pixels, its JPEG 4 x 4: a budget of 10 takes the first only.
-    RtfReadOptions options;
-    options.picturePixelBudget = 10;
-    const Loaded loaded = load(fixture(u"with_png.rtf"_s), options);
-    QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
-    const QString text = loaded.document->toPlainText();
-    QCOMPARE(text.count(QChar(QChar::ObjectReplacementCharacter)), 1);
-    options.picturePixelBudget = 22;
-    QCOMPARE(load(fixture(u"with_png.rtf"_s), options)
-                 .document->toPlainText()
-                 .count(QChar(QChar::ObjectReplacementCharacter)),
-             2);
+    // Six pictures of 12 megapixels each: their headers say so, their bytes are few. None may be
+    // left out, and none is decoded to be read.
+    QImage blank(4000, 3000, QImage::Format_Mono);
+    blank.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(blank.save(&buffer, "PNG"));
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 6; ++i)
+        rtf += "{\\pict\\pngblip " + png.toHex() + "}";
+    rtf += "}";
+    QTextDocument document;
+    const RtfReadResult result = readRtf(rtf, document);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(document.toPlainText().count(QChar(QChar::ObjectReplacementCharacter)), 6);
+    for (int i = 1; i <= 6; ++i)
+        QCOMPARE(
+            document.resource(QTextDocument::ImageResource, QUrl(u"rtf-image-%1"_s.arg(i))).toByteArray(),
+            png);
 }

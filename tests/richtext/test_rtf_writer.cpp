@@ -1,10 +1,13 @@
 #include "support/rich_test_support.h"
 
+#include "richtext/picture_display.h"
 #include "richtext/rtf_reader.h"
 #include "richtext/rtf_writer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -160,9 +163,82 @@ private slots:
         QCOMPARE(read.width(), 30.0);
         QCOMPARE(read.height(), 20.0);
         const QImage readImage =
-            back.resource(QTextDocument::ImageResource, QUrl(read.name())).value<QImage>();
+            QImage::fromData(back.resource(QTextDocument::ImageResource, QUrl(read.name())).toByteArray());
         QCOMPARE(readImage.size(), QSize(3, 2));
         QCOMPARE(readImage.pixelColor(1, 1), QColor(Qt::red));
+    }
+
+    // A picture read is written back with the same bytes: a JPEG stays that JPEG, and a kind
+    // we cannot show comes back with its own control words.
+    void picturesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("group");    // the \\pict group as read
+        QTest::addColumn<QByteArray>("expected"); // as written
+        QImage photo(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) & 0xFF));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPEG", 83));
+        QTest::newRow("jpeg") << "{\\pict\\jpegblip\\picwgoal600\\pichgoal450 " + jpeg.toHex() + "}"
+                              << "{\\pict\\jpegblip\\picw40\\pich30\\picwgoal600\\pichgoal450\r\n" +
+                                     jpeg.toHex();
+        QTest::newRow("metafile")
+            << QByteArray("{\\pict\\wmetafile8\\picw2117\\pich1323\\picwgoal1200\\pichgoal750 "
+                          "0100090000035f00000000000000}")
+            << QByteArray("{\\pict\\wmetafile8\\picw2117\\pich1323\\picwgoal1200\\pichgoal750\r\n"
+                          "0100090000035f00000000000000\r\n}");
+        QTest::newRow("device-independent bitmap")
+            << QByteArray("{\\pict\\dibitmap0\\wbmbitspixel24\\picw1\\pich1 28000000ff00}")
+            << QByteArray("{\\pict\\dibitmap0\\wbmbitspixel24\\picw1\\pich1\r\n28000000ff00\r\n}");
+        QTest::newRow("png word over other bytes")
+            << QByteArray("{\\pict\\pngblip\\picwgoal20 0a0b0c}")
+            << QByteArray("{\\pict\\pngblip\\picwgoal20\r\n0a0b0c\r\n}");
+    }
+    void picturesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QByteArray, expected);
+        QTextDocument document;
+        QVERIFY(readRtf("{\\rtf1\\ansi x" + group + "y}", document).ok);
+        QCOMPARE(document.toRawText(), QStringLiteral("x\uFFFCy"));
+        const QByteArray rtf = writeRtf(document, {1251, 1});
+        QVERIFY2(QByteArray(rtf).replace("\r\n", "").contains(QByteArray(expected).replace("\r\n", "")),
+                 rtf.constData());
+        QVERIFY2(rtf.contains(expected.left(expected.indexOf('\n') + 1)), rtf.constData());
+        // And again: the same bytes.
+        QTextDocument back;
+        QVERIFY(readRtf(rtf, back).ok);
+        QCOMPARE(writeRtf(back, {1251, 1}), rtf);
+    }
+
+    // What is shown is decoded at the size shown; the bytes stay in the document.
+    void picturesAreDecodedForDisplayOnly()
+    {
+        QImage red(400, 300, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(red.save(&buffer, "JPEG"));
+        QTextDocument document;
+        QVERIFY(readRtf("{\\rtf1\\ansi {\\pict\\jpegblip\\picwgoal600\\pichgoal450 " + jpeg.toHex() + "}}",
+                        document)
+                    .ok);
+        PictureDisplay::install(&document);
+        QImage canvas(200, 100, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        document.drawContents(&painter);
+        painter.end();
+        QCOMPARE(document.documentLayout()->documentSize().toSize().height() > 30, true);
+        const QColor shown = canvas.pixelColor(20, 15);
+        QVERIFY2(shown.red() > 200 && shown.green() < 60, qPrintable(shown.name()));
+        QCOMPARE(document.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf-image-1")))
+                     .toByteArray(),
+                 jpeg);
     }
 
     // Bullets and numbers are written both ways a rich-edit control writes them: the paragraph
