@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -145,7 +146,12 @@ public:
         if (m_buffer.size() >= FlushBytes)
             flush();
     }
-    void number(qint64 value) { m_buffer.append(QByteArray::number(value)); }
+    void number(qint64 value)
+    {
+        char digits[24];
+        m_buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    }
+    QByteArray take() { return std::exchange(m_buffer, QByteArray()); }
     void boolean(bool value) { m_buffer.append(value ? "true" : "false"); }
     // A small value through Qt's own writer.
     void value(const QJsonValue &value)
@@ -175,10 +181,10 @@ const char *alignmentName(Qt::Alignment alignment)
     return "left";
 }
 
-void writeRun(JsonStream &out, QStringView text, const ReportedCharFormat &f)
+// Everything of a run after its text, as JSON; equal reports give equal bytes.
+QByteArray runAttributes(const ReportedCharFormat &f)
 {
-    out.raw("{\"text\": ");
-    out.string(text);
+    JsonStream out;
     out.raw(", \"font\": ");
     out.string(f.fontName);
     out.raw(", \"size\": ");
@@ -198,49 +204,64 @@ void writeRun(JsonStream &out, QStringView text, const ReportedCharFormat &f)
     out.raw(", \"charset\": ");
     out.number(f.charset);
     out.raw("}");
+    return out.take();
 }
 
-// Runs as the editor reports them; neighbours that report alike are one run. A format's report
-// is worked out once per format, not once per fragment.
+// Runs as the editor reports them; neighbours that report alike are one run. What a format
+// reports, and its paragraph alignment, are worked out once per format, not per paragraph.
 void writeParagraphs(JsonStream &out, const QTextDocument &document)
 {
     const QFont defaultFont = document.defaultFont();
-    std::vector<std::optional<ReportedCharFormat>> reports;
-    const auto reportFor = [&](const QTextFragment &fragment) -> const ReportedCharFormat & {
+    std::vector<QByteArray> attributes;   // by character format index; empty until first met
+    std::vector<const char *> alignments; // by block format index
+    // An index, not a reference: the table grows as formats are met.
+    const auto attributesOf = [&](const QTextFragment &fragment) {
         const auto index = size_t(fragment.charFormatIndex());
-        if (index >= reports.size())
-            reports.resize(index + 1);
-        if (!reports[index])
-            reports[index] = reportCharFormat(
-                resolveCharAttributes(fragment.charFormat(), defaultFont, DocumentText::EditorCharset));
-        return *reports[index];
+        if (index >= attributes.size())
+            attributes.resize(index + 1);
+        if (attributes[index].isEmpty())
+            attributes[index] = runAttributes(reportCharFormat(
+                resolveCharAttributes(fragment.charFormat(), defaultFont, DocumentText::EditorCharset)));
+        return index;
+    };
+    const auto alignmentOf = [&](const QTextBlock &block) {
+        const auto index = size_t(block.blockFormatIndex());
+        if (index >= alignments.size())
+            alignments.resize(index + 1);
+        if (!alignments[index])
+            alignments[index] = alignmentName(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+        return alignments[index];
     };
     out.raw("    \"paragraphs\": [");
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         out.raw(block == document.begin() ? "\n        {\"align\": \"" : ",\n        {\"align\": \"");
-        out.raw(alignmentName(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        out.raw(alignmentOf(block));
         out.raw("\", \"runs\": [");
-        QString text;
-        const ReportedCharFormat *format = nullptr;
+        const QString text = block.text();
+        const int blockStart = block.position();
+        qsizetype runStart = 0;
+        qsizetype runEnd = 0;
+        std::optional<size_t> runFormat;
         bool first = true;
         const auto endRun = [&] {
-            if (text.isEmpty())
+            if (runEnd == runStart)
                 return;
-            if (!first)
-                out.raw(", ");
+            out.raw(first ? "{\"text\": " : ", {\"text\": ");
             first = false;
-            writeRun(out, text, *format);
-            text.clear();
+            out.string(QStringView(text).sliced(runStart, runEnd - runStart));
+            out.raw(attributes[*runFormat]);
         };
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            const ReportedCharFormat &reported = reportFor(fragment);
-            if (format && reported != *format)
+            const size_t format = attributesOf(fragment);
+            if (runFormat && format != *runFormat && attributes[format] != attributes[*runFormat]) {
                 endRun();
-            text += fragment.text();
-            format = &reported;
+                runStart = runEnd;
+            }
+            runFormat = format;
+            runEnd = fragment.position() - blockStart + fragment.length();
         }
         endRun();
         out.raw("]}");

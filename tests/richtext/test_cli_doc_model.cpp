@@ -69,6 +69,33 @@ private slots:
     }
 
     // The extension decides the type, and only ".txt" shows RTF as its source.
+    // The JSON is written a paragraph at a time; what it says is what the document holds, and
+    // text that could drive a terminal is escaped inside its strings.
+    void openAsJsonStreamsEveryParagraph()
+    {
+        CliRunner cli;
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}";
+        for (int i = 0; i < 3000; ++i)
+            rtf += "\\pard\\qc p" + QByteArray::number(i) + "{\\b b}\\par\r\n";
+        rtf += "\\pard evil\\u8238?txt \\u27?[2J \"q\" \\\\ \\u-10179?\\u-8704?\\par}";
+        const auto r = cli.run({QStringLiteral("doc-open"), cli.writeFile(QStringLiteral("a.rtf"), rtf),
+                                QStringLiteral("--format"), QStringLiteral("json")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.out.contains("\xE2\x80\xAE") && !r.out.contains('\x1b'));
+        QVERIFY(r.out.contains("evil\\u202etxt \\u001b[2J \\\"q\\\" \\\\ \xF0\x9F\x98\x80"));
+        const QJsonArray paragraphs = json(r.out)[QStringLiteral("paragraphs")].toArray();
+        QCOMPARE(paragraphs.size(), 3001);
+        const QJsonObject p7 = paragraphs.at(7).toObject();
+        QCOMPARE(p7[QStringLiteral("align")].toString(), QStringLiteral("center"));
+        const QJsonArray runs = p7[QStringLiteral("runs")].toArray();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.at(0)[QStringLiteral("text")].toString(), QStringLiteral("p7"));
+        QCOMPARE(runs.at(1)[QStringLiteral("bold")].toBool(), true);
+        QCOMPARE(runs.at(0)[QStringLiteral("bold")].toBool(), false);
+        QCOMPARE(paragraphs.at(3000)[QStringLiteral("runs")][0][QStringLiteral("text")].toString(),
+                 QStringLiteral("evil\u202Etxt \x1b[2J \"q\" \\ 😀"));
+    }
+
     void openAsText_data()
     {
         QTest::addColumn<QString>("name");
