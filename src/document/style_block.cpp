@@ -65,7 +65,7 @@ std::uint32_t CreateArrayBookMarkStyle(const DocStyleState &EditWin, TDArrayByte
     D = TDArrayByteTmp(qsizetype(60 + textBytes), '\0');
     std::uint8_t flags = typeFlag(EditWin.Type_Doc);
     if (EditWin.ShowMapDoc)
-        flags |= StyleBlock::FlagShowMap;
+        flags = InvertBitByte(flags, 0);
     D[4] = static_cast<char>(flags);
     qToLittleEndian(textBytes, D.data() + 5);
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -87,6 +87,16 @@ std::uint32_t CreateArrayBookMarkStyle(const DocStyleState &EditWin, TDArrayByte
     return static_cast<std::uint32_t>(D.size());
 }
 
+std::uint16_t TestBitByte(std::uint8_t B, std::uint16_t N)
+{
+    return N < 8 ? (B >> N) & 1 : 0;
+}
+
+std::uint8_t InvertBitByte(std::uint8_t B, std::uint16_t N)
+{
+    return N < 8 ? std::uint8_t(B ^ (1u << N)) : B;
+}
+
 std::uint16_t CreateBookMarkStyle(DocStyleState &EditWin, QByteArrayView D, int codePage)
 {
     // flags (1) + T (4) + names (T) + twelve 32-bit fields + three style bytes
@@ -99,14 +109,14 @@ std::uint16_t CreateBookMarkStyle(DocStyleState &EditWin, QByteArrayView D, int 
 
     DocStyleState state = EditWin;
     const auto flags = static_cast<std::uint8_t>(D[0]);
-    state.ShowMapDoc = (flags & StyleBlock::FlagShowMap) != 0;
-    if (flags & StyleBlock::FlagCrp)
+    state.ShowMapDoc = TestBitByte(flags, 0) == 1;
+    if (TestBitByte(flags, 7))
         state.Type_Doc = TType_doc::Crp;
-    else if (flags & StyleBlock::FlagCrpTxT)
+    else if (TestBitByte(flags, 6))
         state.Type_Doc = TType_doc::CrpTxT;
-    else if (flags & StyleBlock::FlagRtf)
+    else if (TestBitByte(flags, 5))
         state.Type_Doc = TType_doc::Rtf;
-    else if (flags & StyleBlock::FlagTxT)
+    else if (TestBitByte(flags, 4))
         state.Type_Doc = TType_doc::TxT;
 
     QString names(qsizetype(textBytes / 2), Qt::Uninitialized);

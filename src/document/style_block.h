@@ -17,6 +17,11 @@ inline constexpr std::uint8_t FlagCrpTxT = 0x40;
 inline constexpr std::uint8_t FlagCrp = 0x80;
 } // namespace StyleBlock
 
+// Bit N (0 = least significant) of B: 1 when set. Bits beyond the byte read as 0.
+std::uint16_t TestBitByte(std::uint8_t B, std::uint16_t N);
+// B with bit N inverted; beyond the byte, B unchanged.
+std::uint8_t InvertBitByte(std::uint8_t B, std::uint16_t N);
+
 // Builds the whole plaintext block (length field included) into D; returns D's length.
 std::uint32_t CreateArrayBookMarkStyle(const DocStyleState &EditWin, TDArrayByteTmp &D, int codePage);
 

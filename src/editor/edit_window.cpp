@@ -1,5 +1,6 @@
 #include "editor/edit_window.h"
 
+#include "docmap/map_styles.h"
 #include "editor/editor_host.h"
 #include "editor/richedit.h"
 #include "platform/image_list.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr int MapPanelWidth = 270;
 constexpr int MapPanelMinWidth = 180;
 constexpr int SearchBarHeight = 41;
-
-// The style a map style holds until the user gives it one.
-TAttribFont emptyMapStyle()
-{
-    TAttribFont style;
-    style.Name = QByteArrayLiteral("empty");
-    return style;
-}
 
 } // namespace
 
@@ -117,6 +110,21 @@ void TFmEditWindow::buildControls()
     SplitterDoc->setSizes({DesignWidth - MapPanelWidth, MapPanelWidth});
 
     PopupMenu2 = new QMenu(this);
+    QAction *N8 = PopupMenu2->addAction(mapPanelIcon(1), QStringLiteral("перейти на эту строку в тексте"));
+    PopupMenu2->addSeparator();
+    QAction *N10 = PopupMenu2->addAction(mapPanelIcon(3), QStringLiteral("обновить список"));
+    PopupMenu2->addSeparator();
+    QAction *N12 = PopupMenu2->addAction(mapPanelIcon(2), QStringLiteral("закрыть"));
+    connect(N8, &QAction::triggered, this, &TFmEditWindow::N8Click);
+    connect(N10, &QAction::triggered, this, &TFmEditWindow::N10Click);
+    connect(N12, &QAction::triggered, this, &TFmEditWindow::N12Click);
+    connect(RzTreeViewMapDoc, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu2->popup(RzTreeViewMapDoc->viewport()->mapToGlobal(pos));
+    });
+    connect(RzTreeViewMapDoc, &QTreeWidget::itemDoubleClicked, this, [this] { N8Click(); });
+    connect(BitBtn1, &QToolButton::clicked, this, &TFmEditWindow::BitBtn1Click);
+    connect(BitBtn2, &QToolButton::clicked, this, &TFmEditWindow::N10Click);
+    connect(EditFind, &QLineEdit::returnPressed, this, &TFmEditWindow::BitBtn1Click);
 
     setWidget(client);
 
@@ -190,6 +198,11 @@ void TFmEditWindow::setHostAction(const char16_t *name, bool enabled)
         action->setEnabled(enabled);
 }
 
+bool TFmEditWindow::isMapPanelVisible() const
+{
+    return !RzPanelMapDoc->isHidden();
+}
+
 bool TFmEditWindow::isUntitled() const
 {
     return NameFile.isEmpty() || NameFile.contains(QStringLiteral("Без имени"));
@@ -223,7 +236,7 @@ void TFmEditWindow::FormCreate()
                 this->*lookup.field = action;
     setHostAction(u"ActCreateMapDoc", true);
 
-    FntBookMark = {emptyMapStyle(), emptyMapStyle(), emptyMapStyle()};
+    FntBookMark = {MapStyles::emptyStyle(), MapStyles::emptyStyle(), MapStyles::emptyStyle()};
     RzRichEdit1->setDefaultCharFormat({QStringLiteral("Tahoma"), 12, 0, 1, 0, 0});
     ColorBackText = DefaultColorBackText;
 

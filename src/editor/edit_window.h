@@ -76,6 +76,16 @@ public:
     // Sets the background of Re's selection, then collapses it to its start.
     static void SetSelBackColor(RichEdit *Re, std::uint32_t Color);
 
+    // The document map: builds the outline into the tree (1), or does nothing for an empty or
+    // plain-text document (0). Showing and hiding leave the entries alone.
+    std::uint16_t CreateMapDoc();
+    void setMapPanelVisible(bool visible);
+    bool isMapPanelVisible() const;
+    void BitBtn1Click();
+    void N10Click();
+    void N8Click();
+    void N12Click();
+
     // The close question; true when the window may close.
     bool FormCloseQuery();
     void FormClose();

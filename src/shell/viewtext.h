@@ -22,6 +22,7 @@ class QMenu;
 class QPrinter;
 class QSettings;
 class QTextEdit;
+class RichEdit;
 class ReplaceDialog;
 class TAboutBox;
 class TFmGenPasswords;
@@ -121,10 +122,19 @@ public:
     bool printEditWindow(TFmEditWindow &window, QPrinter &printer);
     QPrinter &pageSetupPrinter();
 
+    // The document map.
+    void ReadForBookMarkFontStyle(std::uint16_t Tip, TFmEditWindow &EditWindow);
+    QString CompareBookMark(const TFmEditWindow &EditWindow, const RichEdit &Rich) const;
+    void ActClearStyleBookMarkExecute();
+    std::uint16_t CreateMapDoc(TFmEditWindow &EditWindow);
+    void ActCreateMapDocExecute();
+    void MenuOnOffShowMapDocClick();
+
     // The colour themes.
     void ListStyleToMenu();
     void LoadStyle(QAction *Sender);
     void markActiveTheme();
+    void assignMapStyle(std::uint16_t Tip);
 
     // The window menu.
     quint32 AddNameWindowtoMenu(const QString &NameFile);

@@ -89,6 +89,12 @@ void TFmViewText::connectCommands()
     connect(MenuListOpenFiles, &QAction::triggered, this, &TFmViewText::ShowListEditWindows);
     connect(N9_GenPassword, &QAction::triggered, this, &TFmViewText::N9_GenPasswordClick);
     connect(a.FontEdit1, &QAction::triggered, this, &TFmViewText::FontEdit1Execute);
+    connect(a.ActAssigBookmarkGr, &QAction::triggered, this, [this] { assignMapStyle(1); });
+    connect(a.ActAssigBookmarkPodGr, &QAction::triggered, this, [this] { assignMapStyle(2); });
+    connect(a.ActAssigBookmarkItemGr, &QAction::triggered, this, [this] { assignMapStyle(3); });
+    connect(a.ActClearStyleBookMark, &QAction::triggered, this, &TFmViewText::ActClearStyleBookMarkExecute);
+    connect(a.ActCreateMapDoc, &QAction::triggered, this, &TFmViewText::ActCreateMapDocExecute);
+    connect(MenuOnOffShowMapDoc, &QAction::triggered, this, &TFmViewText::MenuOnOffShowMapDocClick);
     connect(a.RichEditSaveStyle, &QAction::triggered, this, &TFmViewText::RichEditSaveStyleExecute);
     connect(a.RichEditAssignStyle, &QAction::triggered, this, &TFmViewText::RichEditAssignStyleExecute);
     connect(BtnColorSelect, &QAction::triggered, this, &TFmViewText::BtnColorSelectClick);

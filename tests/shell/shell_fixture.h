@@ -5,10 +5,12 @@
 #include "editor/richedit.h"
 #include "platform/settings_store.h"
 #include "shell/document_commands.h"
+#include "shell/status_bar.h"
 #include "shell/themes.h"
 #include "shell/viewtext.h"
 #include "support/scripted_prompts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QSettings>
