@@ -30,6 +30,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Vantor"));
     QApplication::setApplicationVersion(programFileVersion());
+    // Desktops match the running window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
 
     // Qt's own dialogs speak Russian like the rest of the program.
     QTranslator qtTranslator;

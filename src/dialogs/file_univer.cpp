@@ -390,7 +390,9 @@ void TDlgFileUniver::RzBtnOkClick()
         RzComBoxNameFile->addItem(fileName);
     RzComBoxNameFile->setEditText(fileName);
 
+    // The dialog's folder follows the name confirmed, so the next use starts there.
     PathBoss = QFileInfo(FileName).absolutePath();
+    selectFolder(PathBoss);
     MResult = true;
     done(QDialog::Accepted);
 }

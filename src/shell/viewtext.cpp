@@ -15,6 +15,8 @@
 #include "shell/themes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -58,7 +60,14 @@ TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget
     FmListEditWindow = new TFmListEditWindow(this);
 }
 
-TFmViewText::~TFmViewText() = default;
+TFmViewText::~TFmViewText()
+{
+    // The children go after this part of the window; the focus moves they cause must not reach
+    // handlers of a window that no longer is.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    disconnect(mdiArea, nullptr, this, nullptr);
+}
 
 void TFmViewText::FormCreate()
 {
@@ -109,7 +118,7 @@ void TFmViewText::ActExitExecute()
 
 void TFmViewText::closeEvent(QCloseEvent *event)
 {
-    if (!closeEditWindows()) {
+    if (!stopTransfersForExit() || !closeEditWindows()) {
         event->ignore();
         return;
     }

@@ -9,13 +9,17 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 class DocumentCommands;
 class DocumentWorkflows;
+class FileTransferJob;
 class FindDialog;
+class TDlgFileUniver;
+struct TransferTask;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -109,6 +113,15 @@ public:
     void ActVisitkaExecute();
     void N9_GenPasswordClick();
 
+    // The file-encryption commands and their four dialogs, made on first use.
+    void N10CriptClick();
+    void N11DeCriptClick();
+    bool transferRunning() const;
+    TDlgFileUniver *OpenDialogAllFile = nullptr;
+    TDlgFileUniver *SaveDialogCptFile = nullptr;
+    TDlgFileUniver *OpenDialogCptFile = nullptr;
+    TDlgFileUniver *SaveDialogAllFile = nullptr;
+
     // The text of the active editor window.
     void FontEdit1Execute();
     void RichEditSaveStyleExecute();
@@ -135,6 +148,12 @@ public:
     void LoadStyle(QAction *Sender);
     void markActiveTheme();
     void assignMapStyle(std::uint16_t Tip);
+    void setUpFileDialogs();
+    void setUpDecryptDialogs();
+    int overwriteQuestion(const QString &text, const QStringList &buttons);
+    void startTransfer(TransferTask task, std::function<QString()> report);
+    // False when the user keeps a running transfer and the program open.
+    bool stopTransfersForExit();
 
     // The window menu.
     quint32 AddNameWindowtoMenu(const QString &NameFile);
@@ -212,6 +231,8 @@ private:
     quint32 m_lastMenuHandle = 0;
     std::unique_ptr<QPrinter> m_pageSetupPrinter;
     std::unique_ptr<QPrinter> m_printer;
+    QList<FileTransferJob *> m_transfers;
+    bool m_cancellingTransfers = false;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;
 };

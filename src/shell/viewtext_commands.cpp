@@ -88,6 +88,8 @@ void TFmViewText::connectCommands()
     connect(N36ClearData, &QAction::triggered, this, &TFmViewText::N36ClearDataClick);
     connect(MenuListOpenFiles, &QAction::triggered, this, &TFmViewText::ShowListEditWindows);
     connect(N9_GenPassword, &QAction::triggered, this, &TFmViewText::N9_GenPasswordClick);
+    connect(N10Cript, &QAction::triggered, this, &TFmViewText::N10CriptClick);
+    connect(N11DeCript, &QAction::triggered, this, &TFmViewText::N11DeCriptClick);
     connect(a.FontEdit1, &QAction::triggered, this, &TFmViewText::FontEdit1Execute);
     connect(a.ActAssigBookmarkGr, &QAction::triggered, this, [this] { assignMapStyle(1); });
     connect(a.ActAssigBookmarkPodGr, &QAction::triggered, this, [this] { assignMapStyle(2); });

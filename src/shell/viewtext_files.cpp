@@ -1,0 +1,300 @@
+// "Зашифровать файл" and "Расшифровать файл": the program's file dialogs and the password on the
+// main thread, then the body on a worker of its own while the main window stays usable; the
+// status bar's progress pane follows it and a message box reports the end.
+#include "shell/viewtext.h"
+
+#include "crypto/secure_wipe.h"
+#include "dialogs/file_univer.h"
+#include "dialogs/frame_info_file.h"
+#include "dialogs/input_password.h"
+#include "filecrypt/file_container.h"
+#include "filecrypt/file_transfer.h"
+#include "filecrypt/file_transfer_job.h"
+#include "platform/codepage.h"
+#include "platform/prompts.h"
+#include "shell/status_bar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolBar>
+
+namespace {
+
+const QString IoError = QStringLiteral("Ошибка ввода/вывода");
+const QString ContainerFilter = QStringLiteral("Зашифрованный файл: *.crpfls|*.crpfls|Все файлы|*");
+
+enum
+{
+    Yes = 0,
+    No = 1,
+    Abort = 2,
+};
+
+TDlgFileUniver *makeFileDialog(QWidget *parent, const QString &filter, const QString &caption,
+                               TDlgFileUniver::TDlgType type)
+{
+    auto *dialog = new TDlgFileUniver(parent);
+    dialog->FilterTipFile = filter;
+    dialog->setWindowTitle(caption);
+    dialog->DlgType = type;
+    dialog->Init();
+    return dialog;
+}
+
+void wipe(QByteArray &bytes)
+{
+    secureWipe(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+} // namespace
+
+void TFmViewText::setUpFileDialogs()
+{
+    if (!OpenDialogAllFile) {
+        OpenDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*.*"), QStringLiteral("Выбрать файл"),
+                                           TDlgFileUniver::modOpen);
+        SaveDialogCptFile = makeFileDialog(this, ContainerFilter, QStringLiteral("Сохранить зашифрованный файл"),
+                                           TDlgFileUniver::modSave);
+    }
+}
+
+void TFmViewText::setUpDecryptDialogs()
+{
+    if (!OpenDialogCptFile) {
+        OpenDialogCptFile = makeFileDialog(this, ContainerFilter, QStringLiteral("Выбрать зашифрованный файл"),
+                                           TDlgFileUniver::modOpen);
+        SaveDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*"),
+                                           QStringLiteral("Сохранить расшифрованный файл"), TDlgFileUniver::modSave);
+        SaveDialogAllFile->RzPanelTop->setVisible(true);
+        SaveDialogAllFile->FramInfo = new TFrameInfoFile(SaveDialogAllFile);
+        SaveDialogAllFile->RzPanelTop->layout()->addWidget(SaveDialogAllFile->FramInfo);
+        SaveDialogAllFile->RzMemoDopInfo->setReadOnly(true);
+    }
+}
+
+int TFmViewText::overwriteQuestion(const QString &text, const QStringList &buttons)
+{
+    MessageRequest question;
+    question.icon = MessageIcon::Warning;
+    question.caption = MessageCaptions::Attention;
+    question.text = text;
+    question.buttons = buttons;
+    question.defaultButton = Yes;
+    question.escapeButton = int(buttons.size()) - 1;
+    return m_prompts->message(question);
+}
+
+void TFmViewText::N10CriptClick()
+{
+    setUpFileDialogs();
+    SaveDialogCptFile->RzPanelRight->setVisible(true);
+    SaveDialogCptFile->RzMemoDopInfo->setReadOnly(false);
+    SaveDialogCptFile->RzToolBtnBtnNote->setVisible(true);
+
+    if (!OpenDialogAllFile->Execute(*m_prompts))
+        return;
+    const QString source = OpenDialogAllFile->FileName;
+    if (QFile probe(source); !probe.open(QIODevice::ReadOnly)) {
+        m_prompts->error(IoError, probe.errorString());
+        return;
+    }
+
+    SaveDialogCptFile->PathBoss = OpenDialogAllFile->PathBoss;
+    SaveDialogCptFile->FileName = defaultContainerPath(source);
+    // The note panel is shown anew for every use; the memo keeps the previous note.
+    SaveDialogCptFile->RzPanelRight->setVisible(true);
+    SaveDialogCptFile->RzToolBtnBtnNote->setVisible(true);
+    if (!SaveDialogCptFile->Execute(*m_prompts))
+        return;
+    const QString container = SaveDialogCptFile->FileName;
+    if (QFileInfo::exists(container) &&
+        overwriteQuestion(QStringLiteral("Файл: ") + QFileInfo(container).fileName() +
+                              QStringLiteral(" существует. Перезаписать?"),
+                          {QStringLiteral("Да"), QStringLiteral("Нет")}) == No)
+        return;
+
+    // Nothing is written until the password is known: cancelling leaves the disk as it was.
+    FmInputPassword->setConfirmation(true);
+    const int answer = m_prompts->execDialog(*FmInputPassword);
+    FmInputPassword->setConfirmation(false);
+    if (answer != int(ModalResult::Ok))
+        return;
+
+    QByteArray password = CodePage::passphraseBytes(FmInputPassword->MPResult, CodePage::ansi());
+    FileContainerKeys keys = fileContainerKeys(password, CodePage::ansi());
+    wipe(password);
+    const TDataCrpFile header = makeFileHeader(QFileInfo(source).fileName(), SaveDialogCptFile->RzMemoDopInfo->toPlainText(),
+                                               dataFileFromDateTime(QDateTime::currentDateTime()));
+    TransferTask task;
+    try {
+        task = beginEncryption(source, OutputTarget(container), header, keys);
+    } catch (const TransferError &e) {
+        wipe(keys.password);
+        m_prompts->error(IoError, e.message());
+        return;
+    }
+    wipe(keys.password);
+    startTransfer(std::move(task), [this] {
+        return QStringLiteral("Файл: ") + SaveDialogCptFile->FileName + QStringLiteral(" зашифрован.");
+    });
+}
+
+void TFmViewText::N11DeCriptClick()
+{
+    setUpDecryptDialogs();
+    if (!OpenDialogCptFile->Execute(*m_prompts))
+        return;
+    const QString path = OpenDialogCptFile->FileName;
+    const QString name = QFileInfo(path).fileName();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_prompts->error(IoError, file->errorString());
+        return;
+    }
+    switch (probeFileContainer(*file)) {
+    case FileReadStatus::Ok:
+        break;
+    case FileReadStatus::NotContainer:
+        m_prompts->error(QStringLiteral("Файл: ") + name + QStringLiteral(" не зашифрован этой программой."));
+        return;
+    case FileReadStatus::OtherVersion:
+        m_prompts->error(QStringLiteral("Файл: ") + name + QStringLiteral(" зашифрован другой версией программы."));
+        return;
+    default:
+        m_prompts->error(IoError, file->errorString());
+        return;
+    }
+
+    if (m_prompts->execDialog(*FmInputPassword) != int(ModalResult::Ok))
+        return;
+    QByteArray password = CodePage::passphraseBytes(FmInputPassword->MPResult, CodePage::ansi());
+    FileContainerKeys keys = fileContainerKeys(password, CodePage::ansi());
+    wipe(password);
+    auto cipher = std::make_unique<T_TDCP_rc4>();
+    const FileHeaderRead header = readFileContainerHeader(*file, *cipher, keys);
+    wipe(keys.password);
+    if (header.status == FileReadStatus::WrongPassword) {
+        m_prompts->error(QStringLiteral("Не верный пароль."));
+        return;
+    }
+    if (header.status != FileReadStatus::Ok) {
+        m_prompts->error(IoError, file->errorString());
+        return;
+    }
+
+    SaveDialogAllFile->PathBoss = OpenDialogCptFile->PathBoss;
+    SaveDialogAllFile->FramInfo->RzLblNameFile->setText(header.data.Namefile);
+    const QDateTime date = dateTimeFromDataFile(header.data.DataFile);
+    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(
+        QLocale().toString(date.date(), QLocale::ShortFormat) + QStringLiteral(" Время: ") +
+        QLocale().toString(date.time(), QLocale::LongFormat));
+    if (!header.data.Info.isEmpty()) {
+        SaveDialogAllFile->RzPanelRight->setVisible(true);
+        SaveDialogAllFile->RzToolBtnBtnNote->setVisible(true);
+        SaveDialogAllFile->RzMemoDopInfo->setPlainText(header.data.Info);
+    } else {
+        SaveDialogAllFile->RzToolBtnBtnNote->setVisible(false);
+    }
+    // Only the stored name's last part is offered, so a container cannot aim at another folder.
+    QString stored = safeStoredFileName(header.data.Namefile);
+    if (stored.isEmpty())
+        stored = QFileInfo(path).completeBaseName();
+    SaveDialogAllFile->FileName = QDir(SaveDialogAllFile->PathBoss).filePath(stored);
+
+    QString target;
+    for (;;) {
+        if (!SaveDialogAllFile->Execute(*m_prompts))
+            return;
+        target = SaveDialogAllFile->FileName;
+        if (!QFileInfo::exists(target))
+            break;
+        const int answer = overwriteQuestion(QStringLiteral("Файл: ") + target +
+                                                 QStringLiteral(" существует! Перезаписать?"),
+                                             {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Прервать")});
+        if (answer == Abort)
+            return;
+        if (answer != No)
+            break;
+    }
+
+    TransferTask task;
+    try {
+        task = beginDecryption(std::move(file), std::move(cipher), header.bodyBytes, OutputTarget(target));
+    } catch (const TransferError &e) {
+        m_prompts->error(IoError, e.message());
+        return;
+    }
+    startTransfer(std::move(task), [this] {
+        return QStringLiteral("Файл: ") + SaveDialogAllFile->FileName + QStringLiteral(" расшифрован.");
+    });
+}
+
+// The body runs on a worker; the pane shows its percentage. Runs may overlap: they share the
+// pane, as they share the dialogs.
+void TFmViewText::startTransfer(TransferTask task, std::function<QString()> report)
+{
+    QProgressBar *pane = statusPanes->RzPrgrStat1;
+    pane->setValue(0);
+    pane->show();
+    auto *job = new FileTransferJob(std::move(task), this);
+    m_transfers.append(job);
+    connect(job, &FileTransferJob::progress, pane, [pane](int percent) { pane->setValue(percent); });
+    const auto finish = [this, job, pane] {
+        m_transfers.removeOne(job);
+        job->deleteLater();
+        pane->hide();
+        pane->setValue(0);
+    };
+    connect(job, &FileTransferJob::done, this, [this, finish, report] {
+        finish();
+        m_prompts->message({MessageIcon::Information, MessageCaptions::Information, report(),
+                            {MessageCaptions::Ok}, 0, 0, {}});
+    });
+    connect(job, &FileTransferJob::failed, this, [this, finish, job](const QString &error) {
+        const bool cancelled = m_cancellingTransfers;
+        finish();
+        Q_UNUSED(job);
+        if (!cancelled)
+            m_prompts->error(IoError, error);
+    });
+    job->start();
+}
+
+bool TFmViewText::transferRunning() const
+{
+    return !m_transfers.isEmpty();
+}
+
+// At exit a running transfer is stopped on purpose, never cut off silently.
+bool TFmViewText::stopTransfersForExit()
+{
+    if (m_transfers.isEmpty())
+        return true;
+    MessageRequest question;
+    question.icon = MessageIcon::Warning;
+    question.caption = MessageCaptions::Attention;
+    question.text = QStringLiteral("Идёт шифрование или расшифровка файла. Прервать и выйти?");
+    question.buttons = {QStringLiteral("Да"), QStringLiteral("Нет")};
+    question.defaultButton = No;
+    question.escapeButton = No;
+    if (m_prompts->message(question) != Yes)
+        return false;
+    m_cancellingTransfers = true;
+    for (FileTransferJob *job : std::as_const(m_transfers))
+        job->cancel();
+    // The jobs go with the window; each discards its output when it stops.
+    qDeleteAll(m_transfers);
+    m_transfers.clear();
+    statusPanes->RzPrgrStat1->hide();
+    statusPanes->RzPrgrStat1->setValue(0);
+    return true;
+}
