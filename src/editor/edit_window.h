@@ -90,6 +90,10 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
+signals:
+    // What the text became before the window let it go: zeros, as many as it had characters.
+    void textOverwritten(const QString &text);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

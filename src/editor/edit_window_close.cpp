@@ -6,14 +6,34 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace {
+
 enum CloseAnswer
 {
     Yes = 0,
     No = 1,
 };
+
+// A layout that lays out nothing: text no one will see costs no shaping.
+class NoLayout : public QAbstractTextDocumentLayout
+{
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 0; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
 } // namespace
 
 void TFmEditWindow::closeEvent(QCloseEvent *event)
@@ -75,13 +95,20 @@ void TFmEditWindow::FormClose()
     }
 }
 
-// The text leaves memory as zeros; the undo history that still holds it goes with it.
+// The text leaves memory as zeros; the undo history that still holds it goes with it. The
+// document is taken off the screen first, so the zeros are never laid out.
 void TFmEditWindow::overwriteText()
 {
-    const int length = RzRichEdit1->document()->characterCount() - 1;
     const bool wasOpening = MOpenFile;
     MOpenFile = true;
-    RzRichEdit1->document()->setUndoRedoEnabled(false);
-    RzRichEdit1->setPlainText(QString(length, QLatin1Char('0')));
+    QTextDocument *text = RzRichEdit1->document();
+    text->setParent(nullptr);
+    RzRichEdit1->setDocument(new QTextDocument(RzRichEdit1));
+    text->setDocumentLayout(new NoLayout(text));
+    text->setUndoRedoEnabled(false);
+    const int length = text->characterCount() - 1;
+    text->setPlainText(QString(length, QLatin1Char('0')));
+    emit textOverwritten(text->toPlainText());
+    delete text;
     MOpenFile = wasOpening;
 }

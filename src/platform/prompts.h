@@ -112,5 +112,6 @@ namespace MessageCaptions {
 inline const QString Error = QStringLiteral("Ошибка");
 inline const QString Warning = QStringLiteral("Предупреждение");
 inline const QString Attention = QStringLiteral("Внимание");
+inline const QString Information = QStringLiteral("Информация");
 inline const QString Ok = QStringLiteral("OK");
 } // namespace MessageCaptions

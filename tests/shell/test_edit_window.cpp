@@ -291,8 +291,7 @@ private slots:
         w.NoName[1] = 1;
         edit->RzRichEdit1->setPlainText(QStringLiteral("secret\nline"));
         QString seen;
-        connect(edit->RzRichEdit1, &QTextEdit::textChanged, this,
-                [&] { seen = edit->RzRichEdit1->toPlainText(); });
+        connect(edit, &TFmEditWindow::textOverwritten, this, [&](const QString &text) { seen = text; });
         QVERIFY(edit->close());
         QCOMPARE(seen, QStringLiteral("00000000000"));
         QCOMPARE(w.NoName[3], 0);
