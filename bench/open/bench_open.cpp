@@ -65,7 +65,7 @@ public:
         return ++unexpected, std::nullopt;
     }
     std::optional<QColor> chooseColor(const QColor &) override { return ++unexpected, std::nullopt; }
-    std::optional<QFont> chooseFont(const QFont &) override { return ++unexpected, std::nullopt; }
+    std::optional<FontChoice> chooseFont(const FontChoice &) override { return ++unexpected, std::nullopt; }
     bool printerSetup(QPrinter &) override { return ++unexpected, false; }
     bool pageSetup(QPrinter &) override { return ++unexpected, false; }
 };
