@@ -60,7 +60,8 @@ CommandLine::CommandLine(const QStringList &args, const QString &description, co
 {
     m_parser.setApplicationDescription(description);
     m_parser.addHelpOption();
-    m_parser.addPositionalArgument(positionalSyntax, QString());
+    if (!positionalSyntax.isEmpty())
+        m_parser.addPositionalArgument(positionalSyntax, QString());
 }
 
 void CommandLine::addPasswordOptions(bool encrypting)

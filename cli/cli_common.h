@@ -22,6 +22,7 @@ enum ExitCode : int
     ExitDamaged = 5,
     ExitOtherVersion = 6,
     ExitIoError = 7,
+    ExitInterrupted = 130, // 128 + SIGINT, as shells report a command that Ctrl+C ended
 };
 
 // Ends a command with a one-line message on stderr and the given exit code. The message is kept
@@ -53,7 +54,7 @@ enum class PasswordUse
 class CommandLine
 {
 public:
-    // args[0] is the command's name.
+    // args[0] is the command's name; an empty positionalSyntax is a command without arguments.
     CommandLine(const QStringList &args, const QString &description, const QString &positionalSyntax);
 
     QCommandLineParser &parser() { return m_parser; }

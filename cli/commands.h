@@ -8,6 +8,7 @@ struct CliCommand
     const char *name;
     const char *summary;
     int (*run)(const QStringList &args);
+    bool laysOutText = false; // needs fonts, so the GUI side of Qt
 };
 
 int runInfo(const QStringList &args);
@@ -18,3 +19,6 @@ int runFileDecrypt(const QStringList &args);
 int runFileInfo(const QStringList &args);
 int runDocOpen(const QStringList &args);
 int runDocConvert(const QStringList &args);
+int runGenPassword(const QStringList &args);
+int runDocMap(const QStringList &args);
+int runDocPrint(const QStringList &args);

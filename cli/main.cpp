@@ -5,10 +5,13 @@
 #include "platform/terminal.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr CliCommand Commands[] = {
     {"file-info", "Print the name, note and date stored in a file container", runFileInfo},
     {"doc-open", "Print a document as the editor opens it (text, RTF or JSON)", runDocOpen},
     {"doc-convert", "Convert a document between Crp, CrpTxT, Rtf and TxT", runDocConvert},
+    {"doc-map", "Print the document map (outline) of a document", runDocMap},
+    {"doc-print", "Print a document to a PDF file as the editor prints it", runDocPrint, true},
+    {"gen-password", "Generate random passwords as the editor's generator does", runGenPassword},
 };
 
 void printUsage(std::FILE *to)
@@ -59,11 +65,25 @@ int argumentNotUtf8(int argc, char *argv[])
     return 0;
 }
 
+// Laying text out takes fonts, which only the GUI side of Qt has. No window is ever shown, so
+// unless the user chose a platform the offscreen one serves, also without a display.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    for (const CliCommand &command : Commands) {
+        if (argc < 2 || std::strcmp(argv[1], command.name) != 0 || !command.laysOutText)
+            continue;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (const int bad = argumentNotUtf8(argc, argv)) {

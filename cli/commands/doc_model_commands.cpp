@@ -3,172 +3,20 @@
 #include "cli/cli_common.h"
 #include "cli/cli_json.h"
 #include "cli/commands.h"
+#include "cli/json_stream.h"
+#include "cli/opened_document.h"
 #include "crypto/secure_wipe.h"
 #include "document/doc_container.h"
 #include "document/document_text.h"
-#include "platform/codepage.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 namespace {
-
-// A document as an editor window would hold it after opening.
-struct OpenedDocument
-{
-    bool container = false;
-    TType_doc type = TType_doc::None;
-    int version = 0;
-    DocStyleState style;
-    QByteArray passphrase; // of a container, for writing one back
-    TextEncoding encoding = TextEncoding::CodePage;
-    QTextDocument text;
-
-    OpenedDocument() = default;
-    OpenedDocument(const OpenedDocument &) = delete;
-    OpenedDocument &operator=(const OpenedDocument &) = delete;
-    ~OpenedDocument() { secureWipe(passphrase.data(), size_t(passphrase.size())); }
-};
-
-// The styles of a new editor window, which a document without a style block keeps.
-TFontBookmark emptyStyles()
-{
-    TAttribFont empty;
-    empty.Name = "empty";
-    return {empty, empty, empty};
-}
-
-QByteArray readAll(QFile &file)
-{
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw CliError(ExitIoError,
-                       QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    return data;
-}
-
-// The opening rules of the editor: a container, whatever its name, holds rich text unless its
-// style block says otherwise and is loaded in rich-text mode; a plain file's extension gives its
-// type, and only ".txt" loads in plain-text mode.
-void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &doc)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    // One code page serves the password, the style names and the text, as the editor's setting
-    // does; --codepage stands in for that setting.
-    const int codePage = cl.codePage();
-    CodePage::setAnsi(codePage);
-    const DocContainerProbe probe = probeDocContainer(file);
-    QByteArray payload;
-    DocumentText::Mode mode = DocumentText::Mode::Rich;
-    doc.style.FntBookMark = emptyStyles();
-    if (probe.status == DocReadStatus::NotContainer) {
-        doc.type = DocumentText::typeOfPlainFile(path);
-        if (doc.type == TType_doc::Crp || doc.type == TType_doc::CrpTxT)
-            throw CliError(ExitNotContainer, QStringLiteral("%1 is not encrypted by this program").arg(path));
-        doc.style.Type_Doc = doc.type;
-        mode = DocumentText::openingMode(doc.type);
-        if (!file.seek(0))
-            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        payload = readAll(file);
-    } else {
-        if (probe.status != DocReadStatus::Ok)
-            throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));
-        doc.container = true;
-        doc.passphrase = cl.passphrase(PasswordUse::Decrypt);
-        DocReadResult read = readDocContainer(file, doc.passphrase, codePage);
-        if (read.status != DocReadStatus::Ok)
-            throw CliError(exitCodeFor(read.status), messageFor(read.status, path));
-        doc.version = read.content.version;
-        if (read.content.version >= DocContainer::FirstVersionWithStyleBlock)
-            doc.style = read.content.style;
-        doc.type = doc.style.Type_Doc;
-        payload = std::move(read.content.payload);
-    }
-    DocumentText::setEditorDefaults(doc.text);
-    const DocumentText::LoadResult loaded = DocumentText::load(doc.text, payload, mode, codePage);
-    secureWipe(payload.data(), size_t(payload.size()));
-    if (!loaded.ok)
-        throw CliError(ExitDamaged, QStringLiteral("%1: damaged RTF: %2").arg(path, loaded.error));
-    doc.encoding = loaded.encoding;
-}
-
-// JSON written as it goes, a paragraph at a time: a document of millions of paragraphs must
-// not be held a second time as a JSON tree (that took 7 GB for 3 M paragraphs).
-class JsonStream
-{
-public:
-    ~JsonStream() = default;
-
-    void raw(QByteArrayView bytes)
-    {
-        m_buffer.append(bytes);
-        if (m_buffer.size() >= FlushBytes)
-            flush();
-    }
-    // Controls, C1 controls and bidirectional overrides as \u escapes, so the text reads the
-    // same on any terminal and stays valid JSON.
-    void string(QStringView text)
-    {
-        m_buffer.append('"');
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c == u'"' || c == u'\\') {
-                m_buffer.append('\\');
-                m_buffer.append(char(c));
-            } else if (c < 0x80 && c >= 0x20 && c != 0x7F) {
-                m_buffer.append(char(c));
-            } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-                       (c >= 0x2066 && c <= 0x2069) || QChar::isSurrogate(c)) {
-                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                    m_buffer.append(text.sliced(i, 2).toUtf8());
-                    ++i;
-                    continue;
-                }
-                char escape[7];
-                std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-                m_buffer.append(escape, 6);
-            } else {
-                m_buffer.append(text.sliced(i, 1).toUtf8());
-            }
-        }
-        m_buffer.append('"');
-        if (m_buffer.size() >= FlushBytes)
-            flush();
-    }
-    void number(qint64 value)
-    {
-        char digits[24];
-        m_buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-    }
-    QByteArray take() { return std::exchange(m_buffer, QByteArray()); }
-    void boolean(bool value) { m_buffer.append(value ? "true" : "false"); }
-    // A small value through Qt's own writer.
-    void value(const QJsonValue &value)
-    {
-        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        raw(QByteArrayView(array).sliced(1, array.size() - 2));
-    }
-    void flush()
-    {
-        writeStdout(m_buffer);
-        m_buffer.clear();
-    }
-
-private:
-    static constexpr qsizetype FlushBytes = 1 << 20;
-    QByteArray m_buffer;
-};
 
 const char *alignmentName(Qt::Alignment alignment)
 {

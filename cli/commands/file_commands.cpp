@@ -18,9 +18,6 @@
 
 namespace {
 
-// 128 + SIGINT, as shells report a command that Ctrl+C ended.
-constexpr int ExitInterrupted = 130;
-
 const QString OutputOption = QStringLiteral("output");
 
 void wipe(QByteArray &secret)

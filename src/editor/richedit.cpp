@@ -4,28 +4,13 @@
 #include "richtext/picture_display.h"
 #include "richtext/rich_text_format.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
-
-namespace {
-
-constexpr double DefaultMarginMm = 5.0;
-
-double marginMm(int hundredths)
-{
-    return hundredths == 0 ? DefaultMarginMm : hundredths / 100.0;
-}
-
-} // namespace
 
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -178,64 +163,32 @@ void RichEdit::setDefaultCharFormat(const ReportedCharFormat &format)
     m_defaultCharset = format.charset;
 }
 
-QRect RichEdit::printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels)
-{
-    const double perMmX = dpiX / 25.4;
-    const double perMmY = dpiY / 25.4;
-    // std::nearbyint rounds halves to even in the default rounding mode.
-    const int left = int(std::nearbyint(marginMm(margins.left) * perMmX));
-    const int top = int(std::nearbyint(marginMm(margins.top) * perMmY));
-    const int right = int(std::nearbyint(pagePixels.width() - marginMm(margins.right) * perMmX));
-    const int bottom = int(std::nearbyint(pagePixels.height() - marginMm(margins.bottom) * perMmY));
-    return QRect(left, top, right - left, bottom - top);
-}
-
 bool RichEdit::printDocument(QPrinter &printer, const PrintProgress &progress) const
 {
-    const QRect rect = printRect(m_pageMargins, printer.logicalDpiX(), printer.logicalDpiY(),
-                                 QSize(printer.width(), printer.height()));
-    if (rect.width() <= 0 || rect.height() <= 0)
+    // Aborted before the painter ends, so the printer drops what it spooled.
+    return PagePrint::printDocument(*document(), printer, m_pageMargins, [&](int page, int pages) {
+        if (!progress || progress(page, pages))
+            return true;
+        printer.abort();
         return false;
-
-    // Lay a copy out on the printer, wrapped to the rectangle's width and cut into pages of its
-    // height; the editor itself keeps its layout.
-    const std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->documentLayout()->setPaintDevice(&printer);
-    PictureDisplay::install(copy.get());
-    copy->setDocumentMargin(0);
-    QTextOption option = copy->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    copy->setDefaultTextOption(option);
-    copy->setPageSize(rect.size());
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const int pages = copy->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (progress && !progress(page + 1, pages)) {
-            printer.abort();
-            painter.end();
-            return false;
-        }
-        if (page > 0 && !printer.newPage())
-            return false;
-        painter.save();
-        painter.setClipRect(rect);
-        painter.translate(rect.left(), rect.top() - page * rect.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * rect.height(), rect.width(), rect.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    return painter.end();
+    });
 }
 
 DocumentText::LoadResult RichEdit::loadFromData(QByteArrayView data, int codePage)
 {
     const DocumentText::Mode mode = m_plainTextMode ? DocumentText::Mode::Plain : DocumentText::Mode::Rich;
-    const DocumentText::LoadResult result = DocumentText::load(*document(), data, mode, codePage);
+    // Filled apart and then put in place, a document is laid out as it is shown, not all at once
+    // while it is read: a large document appears at once and the rest follows in the background.
+    auto *loaded = new QTextDocument(this);
+    loaded->setDefaultFont(document()->defaultFont());
+    loaded->setDocumentMargin(document()->documentMargin());
+    loaded->setDefaultTextOption(document()->defaultTextOption());
+    // Asking for the layout creates it, and a document with a layout is laid out at every edit:
+    // the pictures' handler comes only once the document is read.
+    const DocumentText::LoadResult result = DocumentText::load(*loaded, data, mode, codePage);
+    PictureDisplay::install(loaded);
+    // The document it replaces goes with it, unless someone else owns it.
+    setDocument(loaded);
     m_textEncoding = result.encoding;
     moveCursor(QTextCursor::Start);
     setModified(false);

@@ -2,6 +2,7 @@
 
 #include "document/document_text.h"
 #include "richtext/char_attributes.h"
+#include "richtext/page_print.h"
 #include "richtext/text_list.h"
 
 #include <QByteArray>
@@ -13,17 +14,6 @@
 #include <functional>
 
 class QPrinter;
-
-// Page margins in hundredths of a millimetre; 0 stands for 5 mm when printing.
-struct PageMargins
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    friend bool operator==(const PageMargins &, const PageMargins &) = default;
-};
 
 // The editor's rich-edit control: what the editor window, the document map and the formatting
 // commands ask of it, in the terms they ask it (character positions, lines, window-system
@@ -71,15 +61,16 @@ public:
     PageMargins pageMargins() const { return m_pageMargins; }
     void setPageMargins(const PageMargins &margins) { m_pageMargins = margins; }
 
-    // The rectangle the text is printed into, in printer pixels: each margin (5 mm when 0)
-    // converted with the printer's resolution, rounded half to even, taken off the printable
-    // page.
-    static QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels);
+    // The page layout of PagePrint, which the command-line PDF export shares.
+    static QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels)
+    {
+        return PagePrint::printRect(margins, dpiX, dpiY, pagePixels);
+    }
     // Prints the whole formatted document into printRect() of every page. The caller names the
     // job (QPrinter::setDocName). progress hears of each page before it is drawn (1-based, of
-    // all) and may stop the print by answering false. False when the margins leave no room, the
-    // printer fails or the print was stopped.
-    using PrintProgress = std::function<bool(int page, int pages)>;
+    // all) and may stop the print by answering false; the job is then aborted. False when the
+    // margins leave no room, the printer fails or the print was stopped.
+    using PrintProgress = ::PrintProgress;
     bool printDocument(QPrinter &printer, const PrintProgress &progress = {}) const;
 
     // Loads under the text-list rules (RTF only in rich-text mode); the encoding of plain text

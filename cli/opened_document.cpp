@@ -1,0 +1,73 @@
+#include "cli/opened_document.h"
+
+#include "cli/cli_common.h"
+#include "document/doc_container.h"
+#include "document/document_text.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+
+namespace {
+
+// The styles of a new editor window, which a document without a style block keeps.
+TFontBookmark emptyStyles()
+{
+    TAttribFont empty;
+    empty.Name = "empty";
+    return {empty, empty, empty};
+}
+
+QByteArray readAll(QFile &file)
+{
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    return data;
+}
+
+} // namespace
+
+void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &doc)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // One code page serves the password, the style names and the text, as the editor's setting
+    // does; --codepage stands in for that setting.
+    const int codePage = cl.codePage();
+    CodePage::setAnsi(codePage);
+    const DocContainerProbe probe = probeDocContainer(file);
+    QByteArray payload;
+    DocumentText::Mode mode = DocumentText::Mode::Rich;
+    doc.style.FntBookMark = emptyStyles();
+    if (probe.status == DocReadStatus::NotContainer) {
+        doc.type = DocumentText::typeOfPlainFile(path);
+        if (doc.type == TType_doc::Crp || doc.type == TType_doc::CrpTxT)
+            throw CliError(ExitNotContainer, QStringLiteral("%1 is not encrypted by this program").arg(path));
+        doc.style.Type_Doc = doc.type;
+        mode = DocumentText::openingMode(doc.type);
+        if (!file.seek(0))
+            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        payload = readAll(file);
+    } else {
+        if (probe.status != DocReadStatus::Ok)
+            throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));
+        doc.container = true;
+        doc.passphrase = cl.passphrase(PasswordUse::Decrypt);
+        DocReadResult read = readDocContainer(file, doc.passphrase, codePage);
+        if (read.status != DocReadStatus::Ok)
+            throw CliError(exitCodeFor(read.status), messageFor(read.status, path));
+        doc.version = read.content.version;
+        if (read.content.version >= DocContainer::FirstVersionWithStyleBlock)
+            doc.style = read.content.style;
+        doc.type = doc.style.Type_Doc;
+        payload = std::move(read.content.payload);
+    }
+    DocumentText::setEditorDefaults(doc.text);
+    const DocumentText::LoadResult loaded = DocumentText::load(doc.text, payload, mode, codePage);
+    secureWipe(payload.data(), size_t(payload.size()));
+    if (!loaded.ok)
+        throw CliError(ExitDamaged, QStringLiteral("%1: damaged RTF: %2").arg(path, loaded.error));
+    doc.encoding = loaded.encoding;
+}
