@@ -1,0 +1,125 @@
+#pragma once
+
+#include "age/age_keys.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+// age-encryption.org/v1 files (https://c2sp.org/age): the scrypt recipient (a passphrase, alone
+// in its header) and X25519 recipients (one or more keys), binary or in the ASCII armour.
+//
+// For the editor:
+//   probeAge(file).isAge                      tells an age file by its first bytes
+//   saveAgeFile(path, payload, request)       writes one through a temporary and a rename
+//   readAgeFile(path, keys)                   opens one with a passphrase or identities
+// and for streams of any size, encryptAge / decryptAge between two devices.
+
+inline constexpr int AgeDefaultMaxWorkFactor = 22; // the reading limit's default (setting)
+inline constexpr int AgeDefaultWorkFactor = 18;    // what we write: 2^18, about a second
+
+enum class AgeStatus
+{
+    Ok,
+    NotAge,             // neither an age header nor the armour's begin line
+    UnsupportedVersion, // an age version other than v1
+    ArmorFailure,       // the armour is broken
+    HeaderFailure,      // a malformed header or stanza, a bound exceeded, scrypt not alone
+    WorkFactorTooHigh,  // scrypt's work factor is above the reading limit
+    NoMatch,            // wrong passphrase, or no identity opens any stanza
+    HmacFailure,        // a file key was found but the header MAC does not match
+    PayloadFailure,     // a chunk fails to authenticate, the payload is cut short or ends wrong
+    ReadError,
+    WriteError,
+    CryptoError, // the crypto library failed (out of memory, no randomness)
+};
+
+enum class AgeFormat
+{
+    Auto, // armoured when it begins (after whitespace) with "-----BEGIN"
+    Binary,
+    Armored,
+};
+
+struct AgeProbe
+{
+    bool isAge = false;
+    bool armored = false;
+};
+
+// Looks at the first bytes without consuming them (peek); needs no key.
+[[nodiscard]] AgeProbe probeAge(QIODevice &in);
+
+struct AgeDecryptKeys
+{
+    std::optional<QByteArray> passphrase; // UTF-8, as every age tool keys it
+    QList<AgeIdentity> identities;
+    int maxWorkFactor = AgeDefaultMaxWorkFactor;
+    AgeFormat format = AgeFormat::Auto;
+};
+
+struct AgeDecryptResult
+{
+    AgeStatus status = AgeStatus::NotAge;
+    QString detail; // English, for messages
+    bool armored = false;
+    bool passphraseFile = false; // the header holds an scrypt stanza
+    qint64 payloadBytes = 0;     // written to out (also before a payload failure)
+};
+
+// Decrypts in (from its current position) into out, chunk by chunk: out gets only
+// authenticated plaintext, but on a payload failure it has the chunks before the damage, so a
+// caller writing a file must discard it unless the status is Ok.
+[[nodiscard]] AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys);
+
+struct AgeEncryptRequest
+{
+    std::optional<QByteArray> passphrase; // UTF-8; or else the recipients
+    QList<AgeRecipient> recipients;
+    bool armored = false;
+    int workFactor = AgeDefaultWorkFactor;
+};
+
+struct AgeEncryptResult
+{
+    AgeStatus status = AgeStatus::Ok; // Ok, ReadError, WriteError or CryptoError
+    QString detail;
+    qint64 payloadBytes = 0;
+};
+
+// Encrypts in (to its end) into out. Throws std::invalid_argument for a request that is neither
+// one passphrase nor at least one recipient, or a work factor outside 1..30.
+[[nodiscard]] AgeEncryptResult encryptAge(QIODevice &in, QIODevice &out, const AgeEncryptRequest &request);
+
+// Writes an age file through a temporary and a rename: a failure leaves any previous file
+// untouched. Returns an empty string, or why the file could not be written.
+[[nodiscard]] QString saveAgeFile(const QString &path, QByteArrayView payload,
+                                  const AgeEncryptRequest &request);
+[[nodiscard]] QString saveAgeFile(const QString &path, QIODevice &payload, const AgeEncryptRequest &request);
+
+struct AgeFileRead
+{
+    AgeDecryptResult result;
+    QByteArray payload; // only when result.status is Ok
+};
+[[nodiscard]] AgeFileRead readAgeFile(const QString &path, const AgeDecryptKeys &keys);
+
+// A short English description of a status, for messages.
+QString ageStatusText(AgeStatus status);
+
+struct AgeHeaderSummary
+{
+    AgeStatus status = AgeStatus::NotAge; // Ok when the header parsed
+    QString detail;
+    bool armored = false;
+    int scryptWorkFactor = 0; // when the header holds an scrypt stanza
+    int x25519Stanzas = 0;
+    QList<QByteArray> otherTypes; // stanza types we do not open
+};
+// Reads the header only; needs no key and checks no MAC.
+[[nodiscard]] AgeHeaderSummary summarizeAge(QIODevice &in);
