@@ -1,4 +1,5 @@
 #include "cli/cli_common.h"
+#include "cli/age_options.h"
 
 #include "platform/codepage.h"
 #include "platform/settings_store.h"
@@ -60,6 +61,7 @@ CommandLine::CommandLine(const QStringList &args, const QString &description, co
 {
     m_parser.setApplicationDescription(description);
     m_parser.addHelpOption();
+    addAgeOptions(m_parser, args.value(0));
     if (!positionalSyntax.isEmpty())
         m_parser.addPositionalArgument(positionalSyntax, QString());
 }

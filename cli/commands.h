@@ -22,3 +22,4 @@ int runDocConvert(const QStringList &args);
 int runGenPassword(const QStringList &args);
 int runDocMap(const QStringList &args);
 int runDocPrint(const QStringList &args);
+int runAgeKeygen(const QStringList &args);

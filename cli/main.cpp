@@ -1,3 +1,4 @@
+#include "cli/age_options.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/codepage.h"
@@ -27,6 +28,7 @@ constexpr CliCommand Commands[] = {
     {"doc-map", "Print the document map (outline) of a document", runDocMap},
     {"doc-print", "Print a document to a PDF file as the editor prints it", runDocPrint, true},
     {"gen-password", "Generate random passwords as the editor's generator does", runGenPassword},
+    {"age-keygen", "Generate an age X25519 identity and print its public key", runAgeKeygen},
 };
 
 void printUsage(std::FILE *to)
@@ -110,6 +112,8 @@ int main(int argc, char *argv[])
             continue;
         try {
             CodePage::setAnsi(SettingsStore::readAnsiCodePage());
+            if (const std::optional<int> code = runAgeVariant(args))
+                return *code;
             return command.run(args);
         } catch (const CliError &e) {
             printError(e.message());

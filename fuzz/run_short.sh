@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzzers (RTF reader, document container) with clang (ASan, UBSan, libFuzzer) in
+# Builds the fuzzers (RTF reader, document container, age reader) with clang (ASan, UBSan, libFuzzer) in
 # build-fuzz and runs each for N seconds (default 60), the RTF one seeded with the fixtures.
 # Exits non-zero when one finds a crash, a leak, a timeout or undefined behaviour; the input
 # is left in build-fuzz/fuzz-artifacts.
@@ -17,7 +17,7 @@ CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" -G Ninja \
     -DQUORVEL_SANITIZE=ON \
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-ninja -C "${build}" -j2 fuzz_rtf_reader fuzz_doc_container
+ninja -C "${build}" -j2 fuzz_rtf_reader fuzz_doc_container fuzz_age_reader
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -40,3 +40,4 @@ run() {
 
 run rtf_reader -dict="${root}/fuzz/rtf.dict" "${root}/tests/data/rtf" "${root}/fuzz/regressions/rtf_reader"
 run doc_container
+run age_reader "${root}/tests/data/age/testdata"
