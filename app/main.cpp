@@ -46,7 +46,8 @@ int main(int argc, char *argv[])
     Themes::captureSystemLook();
     installMenuItemSizeStyle(app);
     if (!Themes::apply(Themes::StartTheme))
-        qWarning("The colour theme \"%s\" is missing; the system look stays.", qPrintable(Themes::StartTheme));
+        qWarning("The colour theme \"%s\" is missing; the system look stays.",
+                 qPrintable(Themes::StartTheme));
 
     TFmViewText window(QApplication::arguments().mid(1));
     window.show();

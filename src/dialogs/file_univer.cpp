@@ -69,7 +69,8 @@ QString patternExtension(const QString &pattern)
     if (dot < 0)
         return {};
     const QString extension = pattern.mid(dot);
-    return extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')) ? QString() : extension;
+    return extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')) ? QString()
+                                                                                        : extension;
 }
 
 } // namespace
@@ -95,17 +96,20 @@ void TDlgFileUniver::buildControls()
 
     RzToolbar1 = new QToolBar(this);
     RzToolbar1->setIconSize(QSize(22, 22));
-    RzToolBtnUpOneLevel = toolAction(RzToolbar1, QStringLiteral("На уровень вверх"),
-                                     QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_FileDialogToParent)));
+    RzToolBtnUpOneLevel = toolAction(
+        RzToolbar1, QStringLiteral("На уровень вверх"),
+        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_FileDialogToParent)));
     RzToolbar1->addSeparator();
-    RzToolBtnViewDetails = toolAction(RzToolbar1, QStringLiteral("Подробный список"),
-                                      QIcon::fromTheme(QStringLiteral("view-list-details"),
-                                                       style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                                      true);
-    RzToolBtnViewIcons = toolAction(RzToolbar1, QStringLiteral("Иконки"),
-                                    QIcon::fromTheme(QStringLiteral("view-list-icons"),
-                                                     style()->standardIcon(QStyle::SP_FileDialogContentsView)),
-                                    true);
+    RzToolBtnViewDetails =
+        toolAction(RzToolbar1, QStringLiteral("Подробный список"),
+                   QIcon::fromTheme(QStringLiteral("view-list-details"),
+                                    style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                   true);
+    RzToolBtnViewIcons =
+        toolAction(RzToolbar1, QStringLiteral("Иконки"),
+                   QIcon::fromTheme(QStringLiteral("view-list-icons"),
+                                    style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+                   true);
     RzToolBtnViewList = toolAction(RzToolbar1, QStringLiteral("Список"),
                                    QIcon::fromTheme(QStringLiteral("view-list-text"),
                                                     style()->standardIcon(QStyle::SP_FileDialogListView)),
@@ -115,9 +119,9 @@ void TDlgFileUniver::buildControls()
         views->addAction(view);
     RzToolBtnViewDetails->setChecked(true);
     RzToolbar1->addSeparator();
-    RzToolBtn1 = toolAction(RzToolbar1, QStringLiteral("Показать/убрать папки из списка"),
-                            QIcon::fromTheme(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirIcon)),
-                            true);
+    RzToolBtn1 = toolAction(
+        RzToolbar1, QStringLiteral("Показать/убрать папки из списка"),
+        QIcon::fromTheme(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirIcon)), true);
     RzToolBtn1->setChecked(true);
     RzToolBtnBtnNote = toolAction(RzToolbar1, QStringLiteral("Note"),
                                   QIcon::fromTheme(QStringLiteral("view-pim-notes"),
@@ -224,13 +228,15 @@ void TDlgFileUniver::buildControls()
     connect(RzToolBtn1, &QAction::toggled, this, [this](bool folders) {
         m_listModel->setFilter(folders ? FileFilters | QDir::AllDirs : FileFilters);
     });
-    connect(RzToolBtnBtnNote, &QAction::triggered, this, [this] { RzPanelRight->setVisible(RzPanelRight->isHidden()); });
+    connect(RzToolBtnBtnNote, &QAction::triggered, this,
+            [this] { RzPanelRight->setVisible(RzPanelRight->isHidden()); });
     connect(RzShellTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &index) {
                 if (index.isValid() && m_treeModel->filePath(index) != m_folder)
                     selectFolder(m_treeModel->filePath(index));
             });
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_details), static_cast<QAbstractItemView *>(m_icons)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_details), static_cast<QAbstractItemView *>(m_icons)}) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(view, &QAbstractItemView::activated, this, &TDlgFileUniver::listActivated);
         connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -275,7 +281,7 @@ QString TDlgFileUniver::selectedPattern() const
 void TDlgFileUniver::setListFilter(const QString &pattern)
 {
     m_listModel->setNameFilters(pattern.isEmpty() || pattern == QStringLiteral("*.*") ? QStringList()
-                                                                                     : QStringList{pattern});
+                                                                                      : QStringList{pattern});
 }
 
 QString TDlgFileUniver::listFilter() const

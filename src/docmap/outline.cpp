@@ -43,16 +43,15 @@ public:
     KindCache(const QTextDocument &document, const TFontBookmark &styles, int codePage, int defaultCharset)
         : m_styles(styles), m_codePage(codePage), m_defaultCharset(defaultCharset),
           m_defaultFont(document.defaultFont())
-    {
-    }
+    {}
 
     const QString &kindOf(const QTextFragment &fragment)
     {
         const int index = fragment.charFormatIndex();
         auto found = m_kinds.constFind(index);
         if (found == m_kinds.constEnd()) {
-            const ReportedCharFormat format =
-                reportCharFormat(resolveCharAttributes(fragment.charFormat(), m_defaultFont, m_defaultCharset));
+            const ReportedCharFormat format = reportCharFormat(
+                resolveCharAttributes(fragment.charFormat(), m_defaultFont, m_defaultCharset));
             found = m_kinds.insert(index, MapStyles::kindOf(m_styles, format, m_codePage));
         }
         return *found;
@@ -92,7 +91,8 @@ private:
 
 } // namespace
 
-QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, int codePage, int defaultCharset)
+QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, int codePage,
+                   int defaultCharset)
 {
     KindCache kinds(document, styles, codePage, defaultCharset);
     Placement placement;

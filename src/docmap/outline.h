@@ -40,6 +40,7 @@ QString caption(const QStringList &words);
 // The outline of the document, entries in document order. A word is judged by the format of its
 // first character, as the rich-edit control reports a selection of mixed formats. Text whose
 // format names no charset has defaultCharset. The document is only read.
-QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, int codePage, int defaultCharset);
+QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, int codePage,
+                   int defaultCharset);
 
 } // namespace Outline

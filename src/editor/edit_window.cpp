@@ -118,9 +118,8 @@ void TFmEditWindow::buildControls()
     connect(N8, &QAction::triggered, this, &TFmEditWindow::N8Click);
     connect(N10, &QAction::triggered, this, &TFmEditWindow::N10Click);
     connect(N12, &QAction::triggered, this, &TFmEditWindow::N12Click);
-    connect(RzTreeViewMapDoc, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu2->popup(RzTreeViewMapDoc->viewport()->mapToGlobal(pos));
-    });
+    connect(RzTreeViewMapDoc, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->popup(RzTreeViewMapDoc->viewport()->mapToGlobal(pos)); });
     connect(RzTreeViewMapDoc, &QTreeWidget::itemDoubleClicked, this, [this] { N8Click(); });
     connect(BitBtn1, &QToolButton::clicked, this, &TFmEditWindow::BitBtn1Click);
     connect(BitBtn2, &QToolButton::clicked, this, &TFmEditWindow::N10Click);

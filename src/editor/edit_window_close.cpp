@@ -4,9 +4,9 @@
 #include "editor/richedit.h"
 #include "platform/prompts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCloseEvent>
-#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QTextDocument>
 
@@ -52,16 +52,15 @@ bool TFmEditWindow::FormCloseQuery()
         return true;
 
     const bool untitled = isUntitled();
-    MessageRequest question;
-    question.icon = MessageIcon::Question;
-    question.caption = MessageCaptions::Attention;
-    question.text = QStringLiteral("Внимание! Файл ") + QFileInfo(NameFile).fileName() +
-                    (untitled ? QStringLiteral(" не сохранен! Сохранить файл?")
-                              : QStringLiteral(" был изменен! Сохранить изменения?"));
-    question.buttons = {QStringLiteral("Да"), QStringLiteral("Нет"),
-                        untitled ? QStringLiteral("Отменить") : QStringLiteral("Продолжить")};
-    question.defaultButton = Yes;
-    question.escapeButton = 2;
+    const QString text = QStringLiteral("Внимание! Файл ") + QFileInfo(NameFile).fileName() +
+                         (untitled ? QStringLiteral(" не сохранен! Сохранить файл?")
+                                   : QStringLiteral(" был изменен! Сохранить изменения?"));
+    // The third button, like closing the box, keeps the window.
+    const MessageRequest question =
+        attentionQuestion(MessageIcon::Question, text,
+                          {QStringLiteral("Да"), QStringLiteral("Нет"),
+                           untitled ? QStringLiteral("Отменить") : QStringLiteral("Продолжить")},
+                          Yes, 2);
 
     switch (m_host.prompts().message(question)) {
     case Yes:

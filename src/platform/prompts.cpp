@@ -23,3 +23,9 @@ QStringList fileDialogFilters(QStringView pipeList)
     }
     return filters;
 }
+
+MessageRequest attentionQuestion(MessageIcon icon, const QString &text, const QStringList &buttons,
+                                 int defaultButton, int escapeButton)
+{
+    return {icon, MessageCaptions::Attention, text, buttons, defaultButton, escapeButton, {}};
+}

@@ -49,6 +49,10 @@ struct FileDialogRequest
     QString fileName; // preset of the name box, with or without its folder
 };
 
+// A question in the program's "Внимание" box, its buttons left to right.
+MessageRequest attentionQuestion(MessageIcon icon, const QString &text, const QStringList &buttons,
+                                 int defaultButton, int escapeButton);
+
 // Qt's filter entries from the window system's "Описание|*.ext|Описание|*.ext" list; "*.*"
 // becomes "*", since a name without a dot is a file too.
 QStringList fileDialogFilters(QStringView pipeList);

@@ -84,10 +84,10 @@ QString writeFile(const QString &chosenPath, QByteArrayView bytes)
         return error;
 
     // A new file gets the usual permissions of a user's document; an old one keeps its own.
-    const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther;
+    const QFileDevice::Permissions permissions = target.exists()
+                                                     ? QFile::permissions(path)
+                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
     temporary.setPermissions(permissions);
     if (!replaceFile(temporary.fileName(), path))
         return QStringLiteral("Не удается заменить файл %1.").arg(path);

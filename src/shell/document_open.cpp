@@ -95,7 +95,8 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         m_view.setEncryptionMode(false);
         type = DocumentText::typeOfPlainFile(NMFile);
         if (type == TType_doc::Crp || type == TType_doc::CrpTxT) {
-            prompts.error(QStringLiteral("Файл: ") + name + QStringLiteral(" не зашифрован этой программой."));
+            prompts.error(QStringLiteral("Файл: ") + name +
+                          QStringLiteral(" не зашифрован этой программой."));
             return;
         }
     }
@@ -114,7 +115,8 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
                         return;
                 }
                 password = m_view.FmInputPassword->MPResult;
-                DocReadResult read = readDocContainer(file, CodePage::passphraseBytes(password, codePage), codePage);
+                DocReadResult read =
+                    readDocContainer(file, CodePage::passphraseBytes(password, codePage), codePage);
                 if (read.status == DocReadStatus::WrongPassword) {
                     prompts.error(QStringLiteral("Не верный пароль."));
                     if (reuse)
@@ -161,8 +163,10 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
                 window->AssignBookMark4->setEnabled(false);
             window->ColorBackText = 65280;
         }
-        const QString suffix = duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
-        window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) + suffix);
+        const QString suffix =
+            duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
+        window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) +
+                               suffix);
         window->Menu_Handle = m_view.AddNameWindowtoMenu(name + suffix);
         window->RzRichEdit1->clear();
         window->MOpenFile = true;

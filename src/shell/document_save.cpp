@@ -64,16 +64,10 @@ QString withoutExtension(const QString &path)
     return withExtension(path, QString());
 }
 
+// The first button is the default, Esc answers with the third.
 MessageRequest question(const QString &text, const QStringList &buttons)
 {
-    MessageRequest request;
-    request.icon = MessageIcon::Warning;
-    request.caption = MessageCaptions::Attention;
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = 0;
-    request.escapeButton = 2;
-    return request;
+    return attentionQuestion(MessageIcon::Warning, text, buttons, 0, 2);
 }
 
 // An older structure can be kept only for a version the reader takes without a style block.
@@ -187,9 +181,10 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
 
         if (!QFileInfo::exists(path))
             break;
-        const int answer = prompts.message(question(
-            QStringLiteral("Файл: ") + QFileInfo(path).fileName() + QStringLiteral(" существует. Перезаписать?"),
-            {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
+        const int answer = prompts.message(
+            question(QStringLiteral("Файл: ") + QFileInfo(path).fileName() +
+                         QStringLiteral(" существует. Перезаписать?"),
+                     {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
         if (answer == First)
             break;
         if (answer != Second)
@@ -252,9 +247,11 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
 
     Prompts &prompts = m_view.prompts();
     const QString extension = QStringLiteral(".") + QFileInfo(name).suffix().toUpper();
-    const QString secondLine = QString(QChar(13)) +
-                               QStringLiteral("Для сохранения файла используйте \"Сохранить как\" и измените его тип.");
-    const bool encryptedName = extension == QStringLiteral(".RTFCRP") || extension == QStringLiteral(".TXTCRP");
+    const QString secondLine =
+        QString(QChar(13)) +
+        QStringLiteral("Для сохранения файла используйте \"Сохранить как\" и измените его тип.");
+    const bool encryptedName =
+        extension == QStringLiteral(".RTFCRP") || extension == QStringLiteral(".TXTCRP");
     const bool plainName = extension == QStringLiteral(".RTF") || extension == QStringLiteral(".TXT");
     if (encryptedName && !m_view.Shifr) {
         prompts.warning(QStringLiteral("Тип файла: ") + name +

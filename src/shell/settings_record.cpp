@@ -6,7 +6,8 @@
 namespace {
 constexpr int ListNameFileOffset = 20;
 constexpr int ListFavoriteOffset = ListNameFileOffset + TEditPropertis::SlotCount * TEditPropertis::SlotSize;
-static_assert(ListFavoriteOffset + TEditPropertis::SlotCount * TEditPropertis::SlotSize == TEditPropertis::Size);
+static_assert(ListFavoriteOffset + TEditPropertis::SlotCount * TEditPropertis::SlotSize ==
+              TEditPropertis::Size);
 } // namespace
 
 void TEditPropertis::readFrom(QByteArrayView data)

@@ -49,8 +49,8 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
     RzStatusPaneModif = addPane(layout, QStringLiteral("RzStatusPaneModif"), QStringLiteral("Изменен"), 20);
     RzStatusPaneModif->setAlignment(Qt::AlignCenter);
     RzStatusPaneModif->setIndent(0);
-    RzStatusPane = addPane(layout, QStringLiteral("RzStatusPane"), QStringLiteral("Строка"), 70,
-                           QStringLiteral("Стр "));
+    RzStatusPane =
+        addPane(layout, QStringLiteral("RzStatusPane"), QStringLiteral("Строка"), 70, QStringLiteral("Стр "));
     setPaneColors(RzStatusPane, QStringLiteral("background: white; color: black;"));
     RzStatusPane1 = addPane(layout, QStringLiteral("RzStatusPane1"), QStringLiteral("Колонка"), 70,
                             QStringLiteral("Кол"));
@@ -83,8 +83,8 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
 
     RzClockStatus1 = addPane(layout, QStringLiteral("RzClockStatus1"), QStringLiteral("Дата"), 80);
     RzClockStatus1->setAlignment(Qt::AlignCenter);
-    RzVersionInfoStatus1 = addPane(layout, QStringLiteral("RzVersionInfoStatus1"), QStringLiteral("Версия"), 79,
-                                   QStringLiteral("↓ ") + programFileVersion());
+    RzVersionInfoStatus1 = addPane(layout, QStringLiteral("RzVersionInfoStatus1"), QStringLiteral("Версия"),
+                                   79, QStringLiteral("↓ ") + programFileVersion());
     addPermanentWidget(strip, 1);
 
     showModifiedMark(false);
@@ -97,8 +97,9 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
 void ViewTextStatusBar::showModifiedMark(bool modified)
 {
     RzStatusPaneModif->setText(modified ? QStringLiteral("M") : QString());
-    setPaneColors(RzStatusPaneModif, modified ? QStringLiteral("background: #ffff00; color: red; font-weight: bold;")
-                                              : QStringLiteral("color: red; font-weight: bold;"));
+    setPaneColors(RzStatusPaneModif,
+                  modified ? QStringLiteral("background: #ffff00; color: red; font-weight: bold;")
+                           : QStringLiteral("color: red; font-weight: bold;"));
 }
 
 void ViewTextStatusBar::showCaretPosition(int line, int column)

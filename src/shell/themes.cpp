@@ -69,15 +69,16 @@ QPalette paletteOf(const QSettings &theme)
         QPalette::ColorRole role;
         const char *key;
     } roles[] = {
-        {QPalette::WindowText, "WindowText"}, {QPalette::Base, "Base"},
-        {QPalette::AlternateBase, "AlternateBase"}, {QPalette::Text, "Text"},
-        {QPalette::ButtonText, "ButtonText"}, {QPalette::Highlight, "Highlight"},
+        {QPalette::WindowText, "WindowText"},           {QPalette::Base, "Base"},
+        {QPalette::AlternateBase, "AlternateBase"},     {QPalette::Text, "Text"},
+        {QPalette::ButtonText, "ButtonText"},           {QPalette::Highlight, "Highlight"},
         {QPalette::HighlightedText, "HighlightedText"}, {QPalette::Link, "Link"},
-        {QPalette::ToolTipBase, "ToolTipBase"}, {QPalette::ToolTipText, "ToolTipText"},
+        {QPalette::ToolTipBase, "ToolTipBase"},         {QPalette::ToolTipText, "ToolTipText"},
     };
     for (const auto &r : roles)
         palette.setColor(QPalette::All, r.role, colour(theme, r.key, palette.color(r.role)));
-    palette.setColor(QPalette::All, QPalette::LinkVisited, palette.color(QPalette::Link).darker(dark ? 80 : 120));
+    palette.setColor(QPalette::All, QPalette::LinkVisited,
+                     palette.color(QPalette::Link).darker(dark ? 80 : 120));
     palette.setColor(QPalette::All, QPalette::PlaceholderText, palette.color(QPalette::Mid));
     // Disabled text must stay readable yet clearly off, on light and dark themes alike.
     const QColor off = dark ? window.lighter(190) : window.darker(160);

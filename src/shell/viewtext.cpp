@@ -6,10 +6,10 @@
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
 #include "platform/dialog_prompts.h"
+#include "platform/image_list.h"
 #include "shell/background_mdi_area.h"
 #include "shell/document_commands.h"
 #include "shell/document_workflows.h"
-#include "platform/image_list.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
 #include "shell/themes.h"
@@ -139,7 +139,8 @@ bool TFmViewText::closeEditWindows()
 void TFmViewText::setEncryptionMode(bool on)
 {
     Shifr = on;
-    actions.ActOnOffCript->setText(on ? QStringLiteral("Отключить шифрование") : QStringLiteral("Включить шифрование"));
+    actions.ActOnOffCript->setText(on ? QStringLiteral("Отключить шифрование")
+                                      : QStringLiteral("Включить шифрование"));
     actions.ActOnOffCript->setIcon(
         imageListIcon(on ? MainActions::ImageEncryptionOn : MainActions::ImageEncryptionOff));
     actions.ActOnOffCript->setData(on ? 1 : 0);

@@ -15,9 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTextList>
 
 namespace {
@@ -120,8 +120,8 @@ void TFmViewText::connectCommands()
             edit->FormActivate();
             connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, this,
                     &TFmViewText::updateEditActions, Qt::UniqueConnection);
-            connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this, &TFmViewText::updateEditActions,
-                    Qt::UniqueConnection);
+            connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
+                    &TFmViewText::updateEditActions, Qt::UniqueConnection);
         }
         updateWindowActions();
         updateEditActions();
@@ -129,12 +129,14 @@ void TFmViewText::connectCommands()
 
     connect(a.SearchFind1, &QAction::triggered, this, [this] {
         if (!m_findDialog)
-            m_findDialog = new FindDialog(*m_prompts, [this] { return activeTextEdit(); }, this);
+            m_findDialog = new FindDialog(
+                *m_prompts, [this] { return activeTextEdit(); }, this);
         presentSearchDialog(m_findDialog, activeTextEdit());
     });
     connect(a.SearchReplace1, &QAction::triggered, this, [this] {
         if (!m_replaceDialog)
-            m_replaceDialog = new ReplaceDialog(*m_prompts, [this] { return activeTextEdit(); }, this);
+            m_replaceDialog = new ReplaceDialog(
+                *m_prompts, [this] { return activeTextEdit(); }, this);
         presentSearchDialog(m_replaceDialog, activeTextEdit());
     });
     updateWindowActions();
@@ -143,7 +145,8 @@ void TFmViewText::connectCommands()
 void TFmViewText::N9_GenPasswordClick()
 {
     if (!FmGenPasswords)
-        FmGenPasswords = new TFmGenPasswords(*m_prompts, [this] { return activeTextEdit(); }, this);
+        FmGenPasswords = new TFmGenPasswords(
+            *m_prompts, [this] { return activeTextEdit(); }, this);
     m_prompts->execDialog(*FmGenPasswords);
 }
 
@@ -186,7 +189,8 @@ void TFmViewText::connectEditCommands()
             }
         });
     };
-    onFormat(a.RichEditBold1, [](RichEdit *edit, bool on) { edit->setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    onFormat(a.RichEditBold1,
+             [](RichEdit *edit, bool on) { edit->setFontWeight(on ? QFont::Bold : QFont::Normal); });
     onFormat(a.RichEditItalic1, [](RichEdit *edit, bool on) { edit->setFontItalic(on); });
     onFormat(a.RichEditUnderline1, [](RichEdit *edit, bool on) { edit->setFontUnderline(on); });
     onFormat(a.RichEditStrikeOut1, [](RichEdit *edit, bool on) {
@@ -202,12 +206,17 @@ void TFmViewText::connectEditCommands()
     // The enabled states follow the focused control, its selection and the clipboard.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (auto *text = qobject_cast<QTextEdit *>(now)) {
-            connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
-            connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
-            connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+            connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+            connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
         } else if (auto *line = qobject_cast<QLineEdit *>(now)) {
-            connect(line, &QLineEdit::selectionChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
-            connect(line, &QLineEdit::textChanged, this, &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(line, &QLineEdit::selectionChanged, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+            connect(line, &QLineEdit::textChanged, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
         }
         updateEditActions();
     });
@@ -240,8 +249,8 @@ void TFmViewText::updateEditActions()
     a.EditUndo1->setEnabled(undo);
 
     const TFmEditWindow *window = activeEditWindow();
-    const QList<QAction *> formatting = {a.RichEditBold1,      a.RichEditItalic1,    a.RichEditUnderline1,
-                                         a.RichEditStrikeOut1, a.RichEditBullets1,   a.RichEditAlignLeft1,
+    const QList<QAction *> formatting = {a.RichEditBold1,       a.RichEditItalic1,     a.RichEditUnderline1,
+                                         a.RichEditStrikeOut1,  a.RichEditBullets1,    a.RichEditAlignLeft1,
                                          a.RichEditAlignRight1, a.RichEditAlignCenter1};
     for (QAction *action : formatting)
         action->setEnabled(window && !window->RzRichEdit1->isPlainTextMode());

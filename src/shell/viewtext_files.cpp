@@ -60,20 +60,21 @@ void wipe(QByteArray &bytes)
 void TFmViewText::setUpFileDialogs()
 {
     if (!OpenDialogAllFile) {
-        OpenDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*.*"), QStringLiteral("Выбрать файл"),
-                                           TDlgFileUniver::modOpen);
-        SaveDialogCptFile = makeFileDialog(this, ContainerFilter, QStringLiteral("Сохранить зашифрованный файл"),
-                                           TDlgFileUniver::modSave);
+        OpenDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*.*"),
+                                           QStringLiteral("Выбрать файл"), TDlgFileUniver::modOpen);
+        SaveDialogCptFile = makeFileDialog(
+            this, ContainerFilter, QStringLiteral("Сохранить зашифрованный файл"), TDlgFileUniver::modSave);
     }
 }
 
 void TFmViewText::setUpDecryptDialogs()
 {
     if (!OpenDialogCptFile) {
-        OpenDialogCptFile = makeFileDialog(this, ContainerFilter, QStringLiteral("Выбрать зашифрованный файл"),
-                                           TDlgFileUniver::modOpen);
-        SaveDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*"),
-                                           QStringLiteral("Сохранить расшифрованный файл"), TDlgFileUniver::modSave);
+        OpenDialogCptFile = makeFileDialog(
+            this, ContainerFilter, QStringLiteral("Выбрать зашифрованный файл"), TDlgFileUniver::modOpen);
+        SaveDialogAllFile =
+            makeFileDialog(this, QStringLiteral("Все файлы|*"),
+                           QStringLiteral("Сохранить расшифрованный файл"), TDlgFileUniver::modSave);
         SaveDialogAllFile->RzPanelTop->setVisible(true);
         SaveDialogAllFile->FramInfo = new TFrameInfoFile(SaveDialogAllFile);
         SaveDialogAllFile->RzPanelTop->layout()->addWidget(SaveDialogAllFile->FramInfo);
@@ -83,14 +84,8 @@ void TFmViewText::setUpDecryptDialogs()
 
 int TFmViewText::overwriteQuestion(const QString &text, const QStringList &buttons)
 {
-    MessageRequest question;
-    question.icon = MessageIcon::Warning;
-    question.caption = MessageCaptions::Attention;
-    question.text = text;
-    question.buttons = buttons;
-    question.defaultButton = Yes;
-    question.escapeButton = int(buttons.size()) - 1;
-    return m_prompts->message(question);
+    return m_prompts->message(
+        attentionQuestion(MessageIcon::Warning, text, buttons, Yes, int(buttons.size()) - 1));
 }
 
 void TFmViewText::N10CriptClick()
@@ -132,8 +127,9 @@ void TFmViewText::N10CriptClick()
     QByteArray password = CodePage::passphraseBytes(FmInputPassword->MPResult, CodePage::ansi());
     FileContainerKeys keys = fileContainerKeys(password, CodePage::ansi());
     wipe(password);
-    const TDataCrpFile header = makeFileHeader(QFileInfo(source).fileName(), SaveDialogCptFile->RzMemoDopInfo->toPlainText(),
-                                               dataFileFromDateTime(QDateTime::currentDateTime()));
+    const TDataCrpFile header =
+        makeFileHeader(QFileInfo(source).fileName(), SaveDialogCptFile->RzMemoDopInfo->toPlainText(),
+                       dataFileFromDateTime(QDateTime::currentDateTime()));
     TransferTask task;
     try {
         task = beginEncryption(source, OutputTarget(container), header, keys);
@@ -167,7 +163,8 @@ void TFmViewText::N11DeCriptClick()
         m_prompts->error(QStringLiteral("Файл: ") + name + QStringLiteral(" не зашифрован этой программой."));
         return;
     case FileReadStatus::OtherVersion:
-        m_prompts->error(QStringLiteral("Файл: ") + name + QStringLiteral(" зашифрован другой версией программы."));
+        m_prompts->error(QStringLiteral("Файл: ") + name +
+                         QStringLiteral(" зашифрован другой версией программы."));
         return;
     default:
         m_prompts->error(IoError, file->errorString());
@@ -217,9 +214,9 @@ void TFmViewText::N11DeCriptClick()
         target = SaveDialogAllFile->FileName;
         if (!QFileInfo::exists(target))
             break;
-        const int answer = overwriteQuestion(QStringLiteral("Файл: ") + target +
-                                                 QStringLiteral(" существует! Перезаписать?"),
-                                             {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Прервать")});
+        const int answer = overwriteQuestion(
+            QStringLiteral("Файл: ") + target + QStringLiteral(" существует! Перезаписать?"),
+            {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Прервать")});
         if (answer == Abort)
             return;
         if (answer != No)
@@ -256,8 +253,13 @@ void TFmViewText::startTransfer(TransferTask task, std::function<QString()> repo
     };
     connect(job, &FileTransferJob::done, this, [this, finish, report] {
         finish();
-        m_prompts->message({MessageIcon::Information, MessageCaptions::Information, report(),
-                            {MessageCaptions::Ok}, 0, 0, {}});
+        m_prompts->message({MessageIcon::Information,
+                            MessageCaptions::Information,
+                            report(),
+                            {MessageCaptions::Ok},
+                            0,
+                            0,
+                            {}});
     });
     connect(job, &FileTransferJob::failed, this, [this, finish, job](const QString &error) {
         const bool cancelled = m_cancellingTransfers;
@@ -279,14 +281,9 @@ bool TFmViewText::stopTransfersForExit()
 {
     if (m_transfers.isEmpty())
         return true;
-    MessageRequest question;
-    question.icon = MessageIcon::Warning;
-    question.caption = MessageCaptions::Attention;
-    question.text = QStringLiteral("Идёт шифрование или расшифровка файла. Прервать и выйти?");
-    question.buttons = {QStringLiteral("Да"), QStringLiteral("Нет")};
-    question.defaultButton = No;
-    question.escapeButton = No;
-    if (m_prompts->message(question) != Yes)
+    if (m_prompts->message(attentionQuestion(
+            MessageIcon::Warning, QStringLiteral("Идёт шифрование или расшифровка файла. Прервать и выйти?"),
+            {QStringLiteral("Да"), QStringLiteral("Нет")}, No, No)) != Yes)
         return false;
     m_cancellingTransfers = true;
     for (FileTransferJob *job : std::as_const(m_transfers))

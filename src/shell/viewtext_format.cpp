@@ -39,7 +39,8 @@ ReportedCharFormat formatOf(const FontChoice &choice)
     format.color = colorRef(choice.color.rgb());
     format.charset = choice.charset;
     format.style = (choice.bold ? FontStyle::Bold : 0) | (choice.italic ? FontStyle::Italic : 0) |
-                   (choice.underline ? FontStyle::Underline : 0) | (choice.strikeOut ? FontStyle::StrikeOut : 0);
+                   (choice.underline ? FontStyle::Underline : 0) |
+                   (choice.strikeOut ? FontStyle::StrikeOut : 0);
     return format;
 }
 
@@ -165,8 +166,8 @@ bool TFmViewText::printEditWindow(TFmEditWindow &window, QPrinter &printer)
     std::unique_ptr<QTemporaryFile> partial;
     if (!target.isEmpty()) {
         const QFileInfo info(target);
-        partial = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                                   QStringLiteral(".XXXXXX"));
+        partial = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") +
+                                                   info.fileName() + QStringLiteral(".XXXXXX"));
         if (!partial->open()) {
             m_prompts->error(QStringLiteral("Ошибка печати"), partial->errorString());
             return false;

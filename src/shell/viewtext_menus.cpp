@@ -1,8 +1,8 @@
 // The main menu and the toolbar: every item points to an action of the main window.
 #include "shell/viewtext.h"
 
-#include "platform/menu_item_size.h"
 #include "platform/image_list.h"
+#include "platform/menu_item_size.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -84,11 +84,12 @@ void TFmViewText::buildMenus()
     N11DeCript = namedItem(this, QStringLiteral("N11DeCript"), QStringLiteral("Расшифровать файл"), 76);
     addMeasured(MenuTools, {N10Cript, N11DeCript});
     addMeasuredSeparator(MenuTools);
-    N9_GenPassword = namedItem(this, QStringLiteral("N9_GenPassword"), QStringLiteral("Сгенерировать пароль"), 86);
+    N9_GenPassword =
+        namedItem(this, QStringLiteral("N9_GenPassword"), QStringLiteral("Сгенерировать пароль"), 86);
     MenuTools->addAction(N9_GenPassword);
     MenuTools->addSeparator();
-    MenuMapStyles =
-        measuredMenu(QStringLiteral("Назначить стили для карты документа"), this, QStringLiteral("MenuMapStyles"));
+    MenuMapStyles = measuredMenu(QStringLiteral("Назначить стили для карты документа"), this,
+                                 QStringLiteral("MenuMapStyles"));
     MenuMapStyles->setIcon(imageListIcon(71));
     MenuMapStyles->addActions({a.ActAssigBookmarkGr, a.ActAssigBookmarkPodGr, a.ActAssigBookmarkItemGr});
     MenuMapStyles->addSeparator();
@@ -99,9 +100,10 @@ void TFmViewText::buildMenus()
     MenuClearData->setIcon(imageListIcon(84));
     N36ClearListFavorit =
         namedItem(this, QStringLiteral("N36ClearListFavorit"), QStringLiteral("Очистить список избранного"));
-    N33ClearListLoad =
-        namedItem(this, QStringLiteral("N33ClearListLoad"), QStringLiteral("Очистить список последних файлов"));
-    N36ClearData = namedItem(this, QStringLiteral("N36ClearData"), QStringLiteral("Очистить данные о программе"));
+    N33ClearListLoad = namedItem(this, QStringLiteral("N33ClearListLoad"),
+                                 QStringLiteral("Очистить список последних файлов"));
+    N36ClearData =
+        namedItem(this, QStringLiteral("N36ClearData"), QStringLiteral("Очистить данные о программе"));
     addMeasured(MenuClearData, {N36ClearListFavorit, N33ClearListLoad});
     MenuClearData->addSeparator();
     addMeasured(MenuClearData, {N36ClearData});
@@ -113,8 +115,8 @@ void TFmViewText::buildMenus()
                                     QStringLiteral("При открытии этого файла включать карту документа"));
     MenuOnOffShowMapDoc->setCheckable(true);
     MenuOnOffShowMapDoc->setEnabled(false);
-    MenuShowPassword = namedItem(this, QStringLiteral("MenuShowPassword"),
-                                 QStringLiteral("Не открывать окно ввода пароля"));
+    MenuShowPassword =
+        namedItem(this, QStringLiteral("MenuShowPassword"), QStringLiteral("Не открывать окно ввода пароля"));
     MenuShowPassword->setCheckable(true);
     MenuTools->addActions({MenuOnOffShowMapDoc, MenuShowPassword});
     MenuStyles = measuredMenu(QStringLiteral("Изменить цветовую тему"), this, QStringLiteral("MenuStyles"));
@@ -124,10 +126,11 @@ void TFmViewText::buildMenus()
     bar->addMenu(MenuTools);
 
     MenuWindow = measuredMenu(QStringLiteral("Окно"), this, QStringLiteral("N4"));
-    addMeasured(MenuWindow, {a.WindowCascade1, a.WindowTileHorizontal1, a.WindowTileVertical1,
-                             a.WindowMinimizeAll1});
+    addMeasured(MenuWindow,
+                {a.WindowCascade1, a.WindowTileHorizontal1, a.WindowTileVertical1, a.WindowMinimizeAll1});
     addMeasuredSeparator(MenuWindow);
-    MenuListOpenFiles = namedItem(this, QStringLiteral("MenuListOpenFiles"), QStringLiteral("Список открытых файлов"));
+    MenuListOpenFiles =
+        namedItem(this, QStringLiteral("MenuListOpenFiles"), QStringLiteral("Список открытых файлов"));
     MenuListOpenFiles->setEnabled(false);
     addMeasured(MenuWindow, {a.WindowCloseAll, MenuListOpenFiles});
     bar->addMenu(MenuWindow);
@@ -156,7 +159,8 @@ void TFmViewText::buildToolBar()
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, bar);
 
-    BtnColorSelect = namedItem(this, QStringLiteral("BtnColorSelect"), QStringLiteral("Цвет фона текста"), 97);
+    BtnColorSelect =
+        namedItem(this, QStringLiteral("BtnColorSelect"), QStringLiteral("Цвет фона текста"), 97);
     BtnColorSelect->setToolTip(QStringLiteral("Цвет фона текста"));
     BtnColorSelect->setEnabled(false);
 

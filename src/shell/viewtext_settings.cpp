@@ -83,7 +83,8 @@ bool TFmViewText::readSettingsValues(QSettings &settings)
         EditPropertis.readFrom(data.toByteArray());
     }
 
-    const QRect stored(EditPropertis.MLeft(), EditPropertis.MTop(), EditPropertis.MWidth(), EditPropertis.MHeight());
+    const QRect stored(EditPropertis.MLeft(), EditPropertis.MTop(), EditPropertis.MWidth(),
+                       EditPropertis.MHeight());
     if (geometryUsable(stored)) {
         move(stored.topLeft());
         resize(stored.size());
@@ -126,8 +127,10 @@ void TFmViewText::applyDesignedGeometry()
         const QRect available = screen->availableGeometry();
         designed.setWidth(std::min(designed.width(), available.width()));
         designed.setHeight(std::min(designed.height(), available.height()));
-        designed.moveLeft(std::clamp(designed.left(), available.left(), available.right() - designed.width() + 1));
-        designed.moveTop(std::clamp(designed.top(), available.top(), available.bottom() - designed.height() + 1));
+        designed.moveLeft(
+            std::clamp(designed.left(), available.left(), available.right() - designed.width() + 1));
+        designed.moveTop(
+            std::clamp(designed.top(), available.top(), available.bottom() - designed.height() + 1));
     }
     move(designed.topLeft());
     resize(designed.size());

@@ -50,13 +50,9 @@ void TFmViewText::LoadStyle(QAction *Sender)
     if (!Sender)
         return;
     if (childWindowCount() > 0) {
-        MessageRequest question;
-        question.icon = MessageIcon::Warning;
-        question.caption = MessageCaptions::Attention;
-        question.text = QStringLiteral("Открытые окна редактора будут закрыты. Продолжить?");
-        question.buttons = {QStringLiteral("Продолжить"), QStringLiteral("Прервать")};
-        question.defaultButton = Continue;
-        question.escapeButton = Abort;
+        const MessageRequest question = attentionQuestion(
+            MessageIcon::Warning, QStringLiteral("Открытые окна редактора будут закрыты. Продолжить?"),
+            {QStringLiteral("Продолжить"), QStringLiteral("Прервать")}, Continue, Abort);
         if (m_prompts->message(question) == Abort) {
             markActiveTheme();
             return;

@@ -106,8 +106,9 @@ void TFmViewText::ShowListEditWindows()
 void TFmViewText::updateWindowActions()
 {
     const bool any = !mdiArea->subWindowList().isEmpty();
-    for (QAction *action : {actions.WindowCascade1, actions.WindowTileHorizontal1, actions.WindowTileVertical1,
-                            actions.WindowMinimizeAll1, MenuListOpenFiles, WindowNext, WindowPrevious})
+    for (QAction *action :
+         {actions.WindowCascade1, actions.WindowTileHorizontal1, actions.WindowTileVertical1,
+          actions.WindowMinimizeAll1, MenuListOpenFiles, WindowNext, WindowPrevious})
         action->setEnabled(any);
     actions.WindowClose1->setEnabled(mdiArea->activeSubWindow() != nullptr);
 }

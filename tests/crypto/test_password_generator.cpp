@@ -103,8 +103,7 @@ private slots:
         ScriptedSource source;
         const QString password = *generate(options, 12, source);
         QCOMPARE(password, QStringLiteral("!") + QString(11, QLatin1Char('A')));
-        QCOMPARE(source.bounds.mid(source.bounds.size() - 18),
-                 QList<int>(9, 20) + QList<int>(9, 12));
+        QCOMPARE(source.bounds.mid(source.bounds.size() - 18), QList<int>(9, 20) + QList<int>(9, 12));
     }
 
     void noSpecialsWhenTheShareRoundsToNothing()
@@ -131,7 +130,8 @@ private slots:
         const int passwords = 4000;
         const int length = 60;
         for (int i = 0; i < passwords; ++i) {
-            const QString password = generate(Options{true, true, true, true, false, 30}, length, random).value();
+            const QString password =
+                generate(Options{true, true, true, true, false, 30}, length, random).value();
             for (const QChar c : password)
                 ++counts[c];
         }
@@ -142,7 +142,8 @@ private slots:
 
         QHash<QChar, int> specials;
         for (int i = 0; i < 1000; ++i) {
-            const QString password = generate(Options{true, true, true, true, true, 100}, 120, random).value();
+            const QString password =
+                generate(Options{true, true, true, true, true, 100}, 120, random).value();
             for (const QChar c : password)
                 ++specials[c];
         }

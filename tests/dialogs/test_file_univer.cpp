@@ -68,7 +68,8 @@ private slots:
         dialog.PathBoss = dir.path();
         ScriptedPrompts prompts;
         prompts.answerDialog([&](QDialog &) {
-            dialog.RzComBoxNameFile->setEditText(trailingSeparator ? QStringLiteral("sub/") : QStringLiteral("sub"));
+            dialog.RzComBoxNameFile->setEditText(trailingSeparator ? QStringLiteral("sub/")
+                                                                   : QStringLiteral("sub"));
             dialog.RzBtnOkClick();
             [&] {
                 QCOMPARE(dialog.currentFolder(), dir.filePath(QStringLiteral("sub")));
@@ -86,9 +87,12 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("container type") << 1 << "report" << "report.crpfls";
-        QTest::newRow("any type") << 2 << "report" << "report";
-        QTest::newRow("own extension kept") << 1 << "report.txt" << "report.txt";
+        QTest::newRow("container type") << 1 << "report"
+                                        << "report.crpfls";
+        QTest::newRow("any type") << 2 << "report"
+                                  << "report";
+        QTest::newRow("own extension kept") << 1 << "report.txt"
+                                            << "report.txt";
     }
 
     void saveModeAddsTheTypesExtension()

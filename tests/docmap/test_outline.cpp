@@ -31,8 +31,8 @@ const QTextCharFormat Plain = format(12);
 
 TAttribFont styleFrom(const QTextDocument &document, const QTextCharFormat &f)
 {
-    return MapStyles::styleOf(reportCharFormat(resolveCharAttributes(f, document.defaultFont(), DefaultCharset)),
-                              CodePage1251);
+    return MapStyles::styleOf(
+        reportCharFormat(resolveCharAttributes(f, document.defaultFont(), DefaultCharset)), CodePage1251);
 }
 
 // A document built line by line from runs of (text, format).
@@ -99,7 +99,8 @@ private slots:
     void captionsAreCutAfter28()
     {
         QCOMPARE(Outline::caption({QString(28, QLatin1Char('x'))}), QString(28, QLatin1Char('x')));
-        QCOMPARE(Outline::caption({QString(29, QLatin1Char('x'))}), QString(25, QLatin1Char('x')) + QStringLiteral(".."));
+        QCOMPARE(Outline::caption({QString(29, QLatin1Char('x'))}),
+                 QString(25, QLatin1Char('x')) + QStringLiteral(".."));
         QCOMPARE(Outline::caption({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a b"));
     }
 

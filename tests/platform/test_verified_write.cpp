@@ -40,7 +40,8 @@ private slots:
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.rtf")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("doc.rtf")});
     }
 
     // Whatever goes wrong before the rename, the previous file is untouched and no temporary stays.
@@ -67,7 +68,8 @@ private slots:
         });
         QVERIFY(!VerifiedWrite::writeFile(path, "replacement").isEmpty());
         QCOMPARE(read(path), QByteArray("previous"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.rtf")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("doc.rtf")});
     }
 
     void aFolderIsRefused()

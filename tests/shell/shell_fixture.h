@@ -30,7 +30,10 @@ public:
     {
         calls.append(QStringLiteral("SaveFileExist ") + window.NameFile);
     }
-    void SaveAsFile(TFmEditWindow &window) override { calls.append(QStringLiteral("SaveAsFile ") + window.NameFile); }
+    void SaveAsFile(TFmEditWindow &window) override
+    {
+        calls.append(QStringLiteral("SaveAsFile ") + window.NameFile);
+    }
 };
 
 // A main window over a settings store of its own, with scripted prompts.

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QByteArray SimpleRtf = QByteArrayLiteral(
-    "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}}\\f0\\fs24 plain \\b bold\\b0\\par}");
+const QByteArray SimpleRtf = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 "
+                                               "Tahoma;}}\\f0\\fs24 plain \\b bold\\b0\\par}");
 
 class DocumentFixture : public ShellFixture
 {
@@ -73,7 +73,10 @@ public:
     QString activeText() const { return active() ? active()->RzRichEdit1->toPlainText() : QString(); }
 
     // "Сохранить как" answered with a name and a file type.
-    void answerSaveAs(const QString &name, int type) { prompts.answerFile(FileDialogAnswer{path(name), type}); }
+    void answerSaveAs(const QString &name, int type)
+    {
+        prompts.answerFile(FileDialogAnswer{path(name), type});
+    }
 
 private:
     QTemporaryDir m_files;
@@ -142,21 +145,21 @@ private slots:
         QByteArray v32 = DocumentFixture::container(SimpleRtf, QStringLiteral("pw"), 0, TType_doc::CrpTxT);
         v32[7] = '3';
         v32[8] = '2';
-        QTest::newRow("container 35") << "a.rtfcrp"
-                                      << DocumentFixture::container(SimpleRtf, QStringLiteral("pw"))
-                                      << "plain bold" << TType_doc::Crp << 35 << false << true;
-        QTest::newRow("container 32 of plain text") << "b.dat" << v32 << "plain bold" << TType_doc::CrpTxT << 32
-                                                    << false << true;
-        QTest::newRow("container 31") << "c.txtcrp"
-                                      << DocumentFixture::container("old text", QStringLiteral("pw"), 31)
-                                      << "old text" << TType_doc::None << 31 << false << true;
+        QTest::newRow("container 35")
+            << "a.rtfcrp" << DocumentFixture::container(SimpleRtf, QStringLiteral("pw")) << "plain bold"
+            << TType_doc::Crp << 35 << false << true;
+        QTest::newRow("container 32 of plain text")
+            << "b.dat" << v32 << "plain bold" << TType_doc::CrpTxT << 32 << false << true;
+        QTest::newRow("container 31")
+            << "c.txtcrp" << DocumentFixture::container("old text", QStringLiteral("pw"), 31) << "old text"
+            << TType_doc::None << 31 << false << true;
         QTest::newRow("txt") << "d.txt" << QByteArray("line one\r\nline two") << "line one\nline two"
                              << TType_doc::TxT << 0 << true << false;
         QTest::newRow("rtf") << "e.rtf" << SimpleRtf << "plain bold" << TType_doc::Rtf << 0 << false << false;
-        QTest::newRow("log with rtf") << "f.log" << SimpleRtf << "plain bold" << TType_doc::None << 0 << false
-                                      << false;
-        QTest::newRow("log with text") << "g.log" << QByteArray("just text") << "just text" << TType_doc::None
-                                       << 0 << false << false;
+        QTest::newRow("log with rtf")
+            << "f.log" << SimpleRtf << "plain bold" << TType_doc::None << 0 << false << false;
+        QTest::newRow("log with text")
+            << "g.log" << QByteArray("just text") << "just text" << TType_doc::None << 0 << false << false;
     }
 
     void openingEachKind()
@@ -209,22 +212,26 @@ private slots:
 
         const QByteArray good = DocumentFixture::container(SimpleRtf, QStringLiteral("pw"));
         QByteArray brokenStyle = good;
-        brokenStyle[9 + 16 + 3] = char(brokenStyle[9 + 16 + 3] ^ 0x7F); // the style block's length, enciphered
-        QTest::newRow("plain named rtfcrp") << "p.rtfcrp" << QByteArray("hello")
-                                            << "Файл: p.rtfcrp не зашифрован этой программой." << false << true << false;
-        QTest::newRow("plain named txtcrp") << "q.TXTCRP" << QByteArray("hello")
-                                            << "Файл: q.TXTCRP не зашифрован этой программой." << false << true << false;
-        QTest::newRow("version not a number") << "v.rtfcrp" << QByteArray("CRPDOCv3x and more bytes here")
-                                              << "v.rtfcrp ошибка структуры файла." << false << false << false;
-        QTest::newRow("newer version") << "n.rtfcrp" << QByteArray("CRPDOCv36 and more bytes here")
-                                       << "Файл: n.rtfcrp зашифрован будущей версией программы." << false << false
-                                       << false;
+        brokenStyle[9 + 16 + 3] =
+            char(brokenStyle[9 + 16 + 3] ^ 0x7F); // the style block's length, enciphered
+        QTest::newRow("plain named rtfcrp")
+            << "p.rtfcrp" << QByteArray("hello") << "Файл: p.rtfcrp не зашифрован этой программой." << false
+            << true << false;
+        QTest::newRow("plain named txtcrp")
+            << "q.TXTCRP" << QByteArray("hello") << "Файл: q.TXTCRP не зашифрован этой программой." << false
+            << true << false;
+        QTest::newRow("version not a number")
+            << "v.rtfcrp" << QByteArray("CRPDOCv3x and more bytes here") << "v.rtfcrp ошибка структуры файла."
+            << false << false << false;
+        QTest::newRow("newer version")
+            << "n.rtfcrp" << QByteArray("CRPDOCv36 and more bytes here")
+            << "Файл: n.rtfcrp зашифрован будущей версией программы." << false << false << false;
         QTest::newRow("shorter than its tag") << "s.rtfcrp" << QByteArray("CRPDOCv35abc")
                                               << "Ошибка структуры файла: %1" << false << false << false;
-        QTest::newRow("no style block") << "t.rtfcrp" << good.left(30) << "Ошибка структуры файла: %1" << true
-                                        << false << true;
-        QTest::newRow("damaged style block") << "u.rtfcrp" << brokenStyle << "Ошибка при открытии файла: %1" << true
-                                             << false << true;
+        QTest::newRow("no style block")
+            << "t.rtfcrp" << good.left(30) << "Ошибка структуры файла: %1" << true << false << true;
+        QTest::newRow("damaged style block")
+            << "u.rtfcrp" << brokenStyle << "Ошибка при открытии файла: %1" << true << false << true;
     }
 
     void openingRefusals()
@@ -244,7 +251,8 @@ private slots:
         f.prompts.answerMessage(0);
         f.docs().OpenFile(file);
         QVERIFY(f.prompts.allAnswered());
-        QCOMPARE(f.prompts.shownTexts().last(), message.contains(QLatin1String("%1")) ? message.arg(file) : message);
+        QCOMPARE(f.prompts.shownTexts().last(),
+                 message.contains(QLatin1String("%1")) ? message.arg(file) : message);
         QCOMPARE(f.prompts.shown().last().icon, MessageIcon::Error);
         QCOMPARE(f.window->editWindowCount(), 0);
         QCOMPARE(f.window->MenuWindow->actions().size(), 7);
@@ -255,8 +263,9 @@ private slots:
     void textThatFailsToLoadLeavesNoWindow()
     {
         DocumentFixture f;
-        const QString file = f.writeFile(QStringLiteral("r.rtfcrp"),
-                                         DocumentFixture::container("{\\rtf1 {\\b never closed", QStringLiteral("pw")));
+        const QString file =
+            f.writeFile(QStringLiteral("r.rtfcrp"),
+                        DocumentFixture::container("{\\rtf1 {\\b never closed", QStringLiteral("pw")));
         f.answerPassword(QStringLiteral("pw"));
         f.prompts.answerMessage(0);
         f.docs().OpenFile(file);
@@ -299,7 +308,8 @@ private slots:
     void wrongPasswordLoop()
     {
         DocumentFixture f;
-        const QString file = f.writeFile(QStringLiteral("a.rtfcrp"), DocumentFixture::container("text", QStringLiteral("right")));
+        const QString file = f.writeFile(QStringLiteral("a.rtfcrp"),
+                                         DocumentFixture::container("text", QStringLiteral("right")));
         f.answerPassword(QStringLiteral("wrong"));
         f.prompts.answerMessage(0);
         f.answerPassword(QStringLiteral("also wrong"));
@@ -315,7 +325,8 @@ private slots:
         QVERIFY(f.prompts.shown().isEmpty());
         QCOMPARE(f.window->editWindowCount(), 2);
 
-        const QString other = f.writeFile(QStringLiteral("b.rtfcrp"), DocumentFixture::container("x", QStringLiteral("other")));
+        const QString other =
+            f.writeFile(QStringLiteral("b.rtfcrp"), DocumentFixture::container("x", QStringLiteral("other")));
         f.prompts.answerMessage(0);
         f.docs().OpenFile(other);
         QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("Не верный пароль.")});
@@ -349,7 +360,8 @@ private slots:
     void saveDoesNothingWithoutText()
     {
         DocumentFixture f;
-        const QString file = f.writeFile(QStringLiteral("a.rtfcrp"), DocumentFixture::container("", QStringLiteral("pw")));
+        const QString file =
+            f.writeFile(QStringLiteral("a.rtfcrp"), DocumentFixture::container("", QStringLiteral("pw")));
         f.answerPassword(QStringLiteral("pw"));
         f.docs().OpenFile(file);
         const QByteArray before = f.readFile(QStringLiteral("a.rtfcrp"));
@@ -385,9 +397,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("opened from a plain file") << "notes.txt" << QByteArray("notes");
-        QTest::newRow("older container") << "old.rtfcrp" << DocumentFixture::container("old", QStringLiteral("pw"), 31);
-        QTest::newRow("name holding the untitled word") << "Без имени.rtfcrp"
-                                                        << DocumentFixture::container("u", QStringLiteral("pw"));
+        QTest::newRow("older container")
+            << "old.rtfcrp" << DocumentFixture::container("old", QStringLiteral("pw"), 31);
+        QTest::newRow("name holding the untitled word")
+            << "Без имени.rtfcrp" << DocumentFixture::container("u", QStringLiteral("pw"));
     }
 
     void saveRoutesToSaveAs()
@@ -412,8 +425,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("shifr");
         QTest::addColumn<QString>("message");
-        const QString tail = QString(QChar(13)) +
-                             QStringLiteral("Для сохранения файла используйте \"Сохранить как\" и измените его тип.");
+        const QString tail =
+            QString(QChar(13)) +
+            QStringLiteral("Для сохранения файла используйте \"Сохранить как\" и измените его тип.");
         QTest::newRow("container, encryption off")
             << "a.rtfcrp" << false
             << QStringLiteral("Тип файла: %1 является зашифрованным. Вы отключили шифрование.") + tail;
@@ -449,12 +463,16 @@ private slots:
         QTest::addColumn<TType_doc>("type");
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<bool>("plainText");
-        QTest::newRow("1 replaces .txt") << 1 << "x.txt" << "x.rtfcrp" << TType_doc::Crp << true << false;
-        QTest::newRow("2") << 2 << "y" << "y.txtcrp" << TType_doc::CrpTxT << true << true;
-        QTest::newRow("3") << 3 << "z.dat" << "z.rtf" << TType_doc::Rtf << false << false;
-        QTest::newRow("4") << 4 << "w.rtfcrp" << "w.txt" << TType_doc::TxT << false << true;
-        QTest::newRow("5 keeps the name and the mode") << 5 << "report.dat" << "report.dat" << TType_doc::Crp
-                                                        << true << false;
+        QTest::newRow("1 replaces .txt") << 1 << "x.txt"
+                                         << "x.rtfcrp" << TType_doc::Crp << true << false;
+        QTest::newRow("2") << 2 << "y"
+                           << "y.txtcrp" << TType_doc::CrpTxT << true << true;
+        QTest::newRow("3") << 3 << "z.dat"
+                           << "z.rtf" << TType_doc::Rtf << false << false;
+        QTest::newRow("4") << 4 << "w.rtfcrp"
+                           << "w.txt" << TType_doc::TxT << false << true;
+        QTest::newRow("5 keeps the name and the mode") << 5 << "report.dat"
+                                                       << "report.dat" << TType_doc::Crp << true << false;
     }
 
     void saveAsForcesTheTypeAndExtension()
@@ -489,9 +507,11 @@ private slots:
         const QByteArray bytes = f.readFile(written);
         QCOMPARE(bytes.startsWith("CRPDOCv35"), encrypted);
         if (encrypted)
-            QCOMPARE(DocumentFixture::readContainer(f.path(written), QStringLiteral("pw")).status, DocReadStatus::Ok);
+            QCOMPARE(DocumentFixture::readContainer(f.path(written), QStringLiteral("pw")).status,
+                     DocReadStatus::Ok);
         else
-            QVERIFY(plainText ? bytes == CodePage::fromUnicode(u"Привет", 1251) : bytes.startsWith("{\\rtf1"));
+            QVERIFY(plainText ? bytes == CodePage::fromUnicode(u"Привет", 1251)
+                              : bytes.startsWith("{\\rtf1"));
     }
 
     void overwriteQuestion()
@@ -509,7 +529,8 @@ private slots:
         f.docs().SaveAsFile(*w);
         const ScriptedPrompts::Shown &question = f.prompts.shown().last();
         QCOMPARE(question.text, QStringLiteral("Файл: taken.rtf существует. Перезаписать?"));
-        QCOMPARE(question.buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
+        QCOMPARE(question.buttons,
+                 (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
         QCOMPARE(question.caption, QStringLiteral("Внимание"));
         QCOMPARE(question.icon, MessageIcon::Warning);
         QCOMPARE(question.escapeButton, 2);
@@ -553,10 +574,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QByteArray, tag);
         DocumentFixture f;
-        const QString source = version > 0
-                                   ? f.writeFile(QStringLiteral("old.rtfcrp"),
-                                                 DocumentFixture::container("old text", QStringLiteral("pw"), version))
-                                   : f.writeFile(QStringLiteral("old.rtf"), SimpleRtf);
+        const QString source =
+            version > 0 ? f.writeFile(QStringLiteral("old.rtfcrp"),
+                                      DocumentFixture::container("old text", QStringLiteral("pw"), version))
+                        : f.writeFile(QStringLiteral("old.rtf"), SimpleRtf);
         if (version > 0)
             f.answerPassword(QStringLiteral("pw"));
         f.docs().OpenFile(source);
@@ -567,13 +588,15 @@ private slots:
         f.prompts.answerMessage(answer);
         f.docs().SaveAsFile(*w);
         const ScriptedPrompts::Shown &question = f.prompts.shown().last();
-        QCOMPARE(question.text, QStringLiteral("Файл: out.rtfcrp создан программой с более низкой версией.") + QChar(13) +
-                                    QStringLiteral("Перезаписать файл с новой структурой или оставить текущую?"));
+        QCOMPARE(question.text,
+                 QStringLiteral("Файл: out.rtfcrp создан программой с более низкой версией.") + QChar(13) +
+                     QStringLiteral("Перезаписать файл с новой структурой или оставить текущую?"));
         QCOMPARE(question.buttons, (QStringList{QStringLiteral(" Записать "), QStringLiteral("Оставить"),
                                                 QStringLiteral("Отменить")}));
         QCOMPARE(f.readFile(QStringLiteral("out.rtfcrp")).left(9), tag);
         if (!tag.isEmpty()) {
-            const DocReadResult read = DocumentFixture::readContainer(f.path(QStringLiteral("out.rtfcrp")), QStringLiteral("pw"));
+            const DocReadResult read =
+                DocumentFixture::readContainer(f.path(QStringLiteral("out.rtfcrp")), QStringLiteral("pw"));
             QCOMPARE(read.status, DocReadStatus::Ok);
         }
         QCOMPARE(w->Version, version);
@@ -595,14 +618,16 @@ private slots:
         QFETCH(QString, message);
         DocumentFixture f;
         const QString name = encrypted ? QStringLiteral("doc.rtfcrp") : QStringLiteral("doc.rtf");
-        const QByteArray original = encrypted ? DocumentFixture::container(SimpleRtf, QStringLiteral("pw")) : SimpleRtf;
+        const QByteArray original =
+            encrypted ? DocumentFixture::container(SimpleRtf, QStringLiteral("pw")) : SimpleRtf;
         const QString file = f.writeFile(name, original);
         if (encrypted)
             f.answerPassword(QStringLiteral("pw"));
         f.docs().OpenFile(file);
         ShellFixture::type(f.active(), QStringLiteral("unsaved "));
 
-        VerifiedWrite::setFaultForTesting([](const QString &, QByteArrayView) { return QStringLiteral("No space left on device"); });
+        VerifiedWrite::setFaultForTesting(
+            [](const QString &, QByteArrayView) { return QStringLiteral("No space left on device"); });
         if (!encrypted) {
             f.answerSaveAs(QStringLiteral("doc"), 3);
             f.prompts.answerMessage(0); // overwrite: "Да"
@@ -610,7 +635,8 @@ private slots:
         f.prompts.answerMessage(0);
         f.docs().ActSaveFileExecute();
         QVERIFY(f.prompts.allAnswered());
-        QCOMPARE(f.prompts.shownTexts().last(), message.contains(QLatin1String("%1")) ? message.arg(file) : message);
+        QCOMPARE(f.prompts.shownTexts().last(),
+                 message.contains(QLatin1String("%1")) ? message.arg(file) : message);
         QCOMPARE(f.prompts.shown().last().details, QStringLiteral("No space left on device"));
         QVERIFY(f.active()->RzRichEdit1->isModified());
         QCOMPARE(f.window->statusPanes->RzStatusPaneModif->text(), QStringLiteral("M"));
@@ -628,10 +654,14 @@ private slots:
         f.answerSaveAs(QStringLiteral("other"), encrypted ? 1 : 3);
         f.prompts.answerMessage(0);
         f.docs().ActSaveAsExecute();
-        QCOMPARE(f.prompts.shownTexts().last(), encrypted ? QStringLiteral("Ошибка ввода/вывода") : QStringLiteral("Ошибка записи файла"));
-        QVERIFY(!QFile::exists(f.path(encrypted ? QStringLiteral("other.rtfcrp") : QStringLiteral("other.rtf"))));
+        QCOMPARE(f.prompts.shownTexts().last(),
+                 encrypted ? QStringLiteral("Ошибка ввода/вывода") : QStringLiteral("Ошибка записи файла"));
+        QVERIFY(
+            !QFile::exists(f.path(encrypted ? QStringLiteral("other.rtfcrp") : QStringLiteral("other.rtf"))));
         QVERIFY(f.active()->RzRichEdit1->isModified());
-        QCOMPARE(QDir(f.path(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".other")), QStringList());
+        QCOMPARE(
+            QDir(f.path(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".other")),
+            QStringList());
     }
 
     void newPasswordIsTypedTwice()
@@ -660,7 +690,8 @@ private slots:
     void emptyPasswordIsNeverWritten()
     {
         DocumentFixture f;
-        const QString file = f.writeFile(QStringLiteral("a.rtfcrp"), DocumentFixture::container(SimpleRtf, QStringLiteral("pw")));
+        const QString file = f.writeFile(QStringLiteral("a.rtfcrp"),
+                                         DocumentFixture::container(SimpleRtf, QStringLiteral("pw")));
         f.answerPassword(QStringLiteral("pw"));
         f.docs().OpenFile(file);
         f.answerPassword(QString());
@@ -688,12 +719,15 @@ private slots:
         f.prompts.answerFile(FileDialogAnswer{cli.path(QStringLiteral("doc.rtfcrp")), 1});
         f.docs().ActSaveAsExecute();
 
-        const CliRunner::Result opened = cli.run({QStringLiteral("doc-open"), QStringLiteral("doc.rtfcrp"),
-                                                  QStringLiteral("--password-file"), cli.passwordFile(QStringLiteral("пароль")),
-                                                  QStringLiteral("--format"), QStringLiteral("json")});
+        const CliRunner::Result opened = cli.run(
+            {QStringLiteral("doc-open"), QStringLiteral("doc.rtfcrp"), QStringLiteral("--password-file"),
+             cli.passwordFile(QStringLiteral("пароль")), QStringLiteral("--format"), QStringLiteral("json")});
         QCOMPARE(opened.exitCode, 0);
-        const QJsonArray runs = QJsonDocument::fromJson(opened.out).object()[QStringLiteral("paragraphs")]
-                                    .toArray()[0].toObject()[QStringLiteral("runs")].toArray();
+        const QJsonArray runs = QJsonDocument::fromJson(opened.out)
+                                    .object()[QStringLiteral("paragraphs")]
+                                    .toArray()[0]
+                                    .toObject()[QStringLiteral("runs")]
+                                    .toArray();
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("Обычный "));
         QCOMPARE(runs[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("жирный"));

@@ -56,9 +56,10 @@ private slots:
         QTest::addColumn<bool>("favourite");
         QTest::newRow("rtf") << TType_doc::Rtf << false << QStringLiteral("/d/a.rtf") << false << true;
         QTest::newRow("txt") << TType_doc::TxT << true << QStringLiteral("/d/a.txt") << false << true;
-        QTest::newRow("container") << TType_doc::Crp << false << QStringLiteral("/d/a.rtfcrp") << true << true;
-        QTest::newRow("untitled in name") << TType_doc::CrpTxT << true << QStringLiteral("/d/Без имени.txtcrp")
-                                          << true << false;
+        QTest::newRow("container") << TType_doc::Crp << false << QStringLiteral("/d/a.rtfcrp") << true
+                                   << true;
+        QTest::newRow("untitled in name")
+            << TType_doc::CrpTxT << true << QStringLiteral("/d/Без имени.txtcrp") << true << false;
     }
 
     void activationFollowsTheDocument()
@@ -149,8 +150,9 @@ private slots:
         TFmViewText &w = f.start();
         TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
         edit->RzRichEdit1->setPlainText(QStringLiteral("some text"));
-        const QList<QAction *> selectionActions = {w.actions.ActTxTBackGrndColor, w.actions.ActAssigBookmarkGr,
-                                                    w.actions.ActAssigBookmarkPodGr, w.actions.ActAssigBookmarkItemGr};
+        const QList<QAction *> selectionActions = {
+            w.actions.ActTxTBackGrndColor, w.actions.ActAssigBookmarkGr, w.actions.ActAssigBookmarkPodGr,
+            w.actions.ActAssigBookmarkItemGr};
         edit->RzRichEdit1->setSelection(0, 4);
         edit->TestSelectBlock(edit->RzRichEdit1);
         for (QAction *action : selectionActions)
@@ -192,17 +194,20 @@ private slots:
 
         const QString untitled = QStringLiteral("Внимание! Файл Без имени~1 не сохранен! Сохранить файл?");
         const QString titled = QStringLiteral("Внимание! Файл notes.rtf был изменен! Сохранить изменения?");
-        QTest::newRow("untitled yes") << QStringLiteral("Без имени~1") << 0 << untitled << QStringLiteral("Отменить")
-                                      << true << QStringLiteral("SaveFileExist Без имени~1");
-        QTest::newRow("untitled no") << QStringLiteral("Без имени~1") << 1 << untitled << QStringLiteral("Отменить")
-                                     << true << QString();
+        QTest::newRow("untitled yes")
+            << QStringLiteral("Без имени~1") << 0 << untitled << QStringLiteral("Отменить") << true
+            << QStringLiteral("SaveFileExist Без имени~1");
+        QTest::newRow("untitled no") << QStringLiteral("Без имени~1") << 1 << untitled
+                                     << QStringLiteral("Отменить") << true << QString();
         QTest::newRow("untitled cancel") << QStringLiteral("Без имени~1") << 2 << untitled
                                          << QStringLiteral("Отменить") << false << QString();
-        QTest::newRow("titled yes") << QStringLiteral("/d/notes.rtf") << 0 << titled << QStringLiteral("Продолжить")
-                                    << true << QStringLiteral("SaveFileExist /d/notes.rtf");
-        QTest::newRow("titled closed box") << QStringLiteral("/d/notes.rtf") << int(Prompts::Dismissed) << titled
-                                           << QStringLiteral("Продолжить") << false << QString();
-        QTest::newRow("no name yes") << QString() << 0 << QStringLiteral("Внимание! Файл  не сохранен! Сохранить файл?")
+        QTest::newRow("titled yes") << QStringLiteral("/d/notes.rtf") << 0 << titled
+                                    << QStringLiteral("Продолжить") << true
+                                    << QStringLiteral("SaveFileExist /d/notes.rtf");
+        QTest::newRow("titled closed box") << QStringLiteral("/d/notes.rtf") << int(Prompts::Dismissed)
+                                           << titled << QStringLiteral("Продолжить") << false << QString();
+        QTest::newRow("no name yes") << QString() << 0
+                                     << QStringLiteral("Внимание! Файл  не сохранен! Сохранить файл?")
                                      << QStringLiteral("Отменить") << true << QStringLiteral("SaveAsFile ");
     }
 
@@ -261,10 +266,10 @@ private slots:
         TFmEditWindow *one = f.addDocument(QStringLiteral("/d/one.rtf"));
         TFmEditWindow *two = f.addDocument(QStringLiteral("/d/two.rtf"));
         ShellFixture::type(two, QStringLiteral("x"));
-        const QList<QAction *> documentActions = {w.actions.ActSaveFile,   w.actions.ActSaveAs,
-                                                   w.actions.FilePrintSetup1, w.actions.ActionFavorit,
-                                                   w.actions.FontEdit1,    w.actions.FilePageSetup1,
-                                                   w.actions.ActCreateMapDoc};
+        const QList<QAction *> documentActions = {w.actions.ActSaveFile,     w.actions.ActSaveAs,
+                                                  w.actions.FilePrintSetup1, w.actions.ActionFavorit,
+                                                  w.actions.FontEdit1,       w.actions.FilePageSetup1,
+                                                  w.actions.ActCreateMapDoc};
         QVERIFY(one->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QAction *action : documentActions)
@@ -306,10 +311,10 @@ private slots:
         edit->PopupMenu1Popup();
         const QStringList full = visibleCaptions(edit->PopupMenu1);
         QCOMPARE(full.size(), 19);
-        QCOMPARE(full.mid(0, 7), (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вырезать"),
-                                              QStringLiteral("Вставить"), QStringLiteral("Выделить все"),
-                                              QStringLiteral("Отмена"), QStringLiteral("-"),
-                                              QStringLiteral("Удалить")}));
+        QCOMPARE(full.mid(0, 7),
+                 (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вырезать"),
+                              QStringLiteral("Вставить"), QStringLiteral("Выделить все"),
+                              QStringLiteral("Отмена"), QStringLiteral("-"), QStringLiteral("Удалить")}));
         QCOMPARE(full[10], QStringLiteral("Изменить фон текста"));
         QCOMPARE(full[15], QStringLiteral("Назначить стили для карты документа"));
         QCOMPARE(full.last(), w.actions.ActOnOffCript->text());

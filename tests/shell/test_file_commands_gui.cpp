@@ -146,8 +146,10 @@ private slots:
     {
         FileFixture f;
         write(f.path(QStringLiteral("empty.bin")), {});
-        f.encrypt(f.path(QStringLiteral("empty.bin")), f.path(QStringLiteral("empty.crpfls")), QString(QLatin1String("")));
-        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("empty.crpfls")) + QStringLiteral(" зашифрован."));
+        f.encrypt(f.path(QStringLiteral("empty.bin")), f.path(QStringLiteral("empty.crpfls")),
+                  QString(QLatin1String("")));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("empty.crpfls")) +
+                        QStringLiteral(" зашифрован."));
         QCOMPARE(QFileInfo(f.path(QStringLiteral("empty.crpfls"))).size(), 21 + 2 * (2 + 8 + 1 + 9));
     }
 
@@ -167,7 +169,8 @@ private slots:
         write(f.path(QStringLiteral("a.txt")), "text");
         f.prompts.answerDialog(cancelAt == 0 ? cancelDialog() : choose(f.path(QStringLiteral("a.txt"))));
         if (cancelAt >= 1)
-            f.prompts.answerDialog(cancelAt == 1 ? cancelDialog() : choose(f.path(QStringLiteral("a.crpfls"))));
+            f.prompts.answerDialog(cancelAt == 1 ? cancelDialog()
+                                                 : choose(f.path(QStringLiteral("a.crpfls"))));
         if (cancelAt == 2)
             f.answerPasswordCancel();
         f.window->N10CriptClick();
@@ -197,7 +200,8 @@ private slots:
         f.answerPassword(QStringLiteral("pw"));
         f.prompts.answerMessage(0);
         f.window->N10CriptClick();
-        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) + QStringLiteral(" зашифрован."));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) +
+                        QStringLiteral(" зашифрован."));
         QVERIFY(readAll(f.path(QStringLiteral("a.crpfls"))).startsWith("CRPFLSv31"));
     }
 
@@ -206,7 +210,8 @@ private slots:
         FileFixture f;
         write(f.path(QStringLiteral("a.txt")), "secret text");
         f.encrypt(f.path(QStringLiteral("a.txt")), f.path(QStringLiteral("a.crpfls")));
-        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) + QStringLiteral(" зашифрован."));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) +
+                        QStringLiteral(" зашифрован."));
         write(f.path(QStringLiteral("a.txt")), "kept");
 
         // "Нет" shows the dialog again; "Прервать" ends with nothing written.
@@ -233,7 +238,8 @@ private slots:
         f.prompts.answerMessage(0);
         f.prompts.answerMessage(0);
         f.window->N11DeCriptClick();
-        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.txt")) + QStringLiteral(" расшифрован."));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.txt")) +
+                        QStringLiteral(" расшифрован."));
         QCOMPARE(readAll(f.path(QStringLiteral("a.txt"))), QByteArray("secret text"));
     }
 
@@ -242,7 +248,8 @@ private slots:
         FileFixture f;
         write(f.path(QStringLiteral("a.txt")), "secret");
         f.encrypt(f.path(QStringLiteral("a.txt")), f.path(QStringLiteral("a.crpfls")));
-        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) + QStringLiteral(" зашифрован."));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) +
+                        QStringLiteral(" зашифрован."));
         QFile::remove(f.path(QStringLiteral("a.txt")));
 
         f.prompts.clear();
@@ -257,7 +264,8 @@ private slots:
         f.prompts.answerDialog(choose(f.path(QStringLiteral("doc.rtfcrp"))));
         f.prompts.answerMessage(0);
         f.window->N11DeCriptClick();
-        QCOMPARE(f.prompts.shownTexts().last(), QStringLiteral("Файл: doc.rtfcrp не зашифрован этой программой."));
+        QCOMPARE(f.prompts.shownTexts().last(),
+                 QStringLiteral("Файл: doc.rtfcrp не зашифрован этой программой."));
         QCOMPARE(f.prompts.shown().last().icon, MessageIcon::Error);
     }
 

@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(plain.pages, 2);
         QVERIFY(plain.text.contains(QStringLiteral("Строка 1 документа")));
         QVERIFY(plain.text.contains(QStringLiteral("Строка 90 документа")));
-        QVERIFY2(qAbs(plain.firstWordLeft[0] - 5 * PointsPerMm) < 1.5, qPrintable(QString::number(plain.firstWordLeft[0])));
+        QVERIFY2(qAbs(plain.firstWordLeft[0] - 5 * PointsPerMm) < 1.5,
+                 qPrintable(QString::number(plain.firstWordLeft[0])));
 
         f.prompts.answerPrinter([](QPrinter &printer) {
             const QMarginsF start = printer.pageLayout().margins(QPageLayout::Millimeter);
@@ -193,7 +194,8 @@ private slots:
         for (const QString &name : {QStringLiteral("first.pdf"), QStringLiteral("second.pdf")}) {
             const PdfText set = printTo(name);
             QVERIFY(set.pages >= 2);
-            QVERIFY2(qAbs(set.firstWordLeft[0] - 15 * PointsPerMm) < 1.5, qPrintable(QString::number(set.firstWordLeft[0])));
+            QVERIFY2(qAbs(set.firstWordLeft[0] - 15 * PointsPerMm) < 1.5,
+                     qPrintable(QString::number(set.firstWordLeft[0])));
         }
     }
 

@@ -29,7 +29,8 @@ TFmEditWindow *documentWithHeadings(ShellFixture &f)
         if (line > 0)
             cursor.insertBlock();
         const bool heading = line == 0 || line == 10 || line == 50;
-        cursor.insertText(heading ? QStringLiteral("Chapter %1").arg(line) : QStringLiteral("text %1").arg(line),
+        cursor.insertText(heading ? QStringLiteral("Chapter %1").arg(line)
+                                  : QStringLiteral("text %1").arg(line),
                           heading ? headingFormat() : QTextCharFormat());
     }
     edit->RzRichEdit1->setModified(false);
@@ -94,7 +95,8 @@ private slots:
         w.ActCreateMapDocExecute();
         QVERIFY(edit->isMapPanelVisible());
         QCOMPARE(captions(edit->RzTreeViewMapDoc),
-                 (QStringList{QStringLiteral("Chapter 0"), QStringLiteral("Chapter 10"), QStringLiteral("Chapter 50")}));
+                 (QStringList{QStringLiteral("Chapter 0"), QStringLiteral("Chapter 10"),
+                              QStringLiteral("Chapter 50")}));
         // Building reads the document only.
         QCOMPARE(edit->RzRichEdit1->selectionStart(), position);
         QVERIFY(!edit->RzRichEdit1->isModified());
@@ -152,11 +154,11 @@ private slots:
         QTest::addColumn<QStringList>("selected");
         QTest::newRow("exact") << "Chapter 10" << QStringList{QStringLiteral("Chapter 10")};
         QTest::newRow("exact, wrong case") << "chapter 10" << QStringList();
-        QTest::newRow("any case with star") << "CHAPTER 1*"
-                                            << QStringList{QStringLiteral("Chapter 10")};
-        QTest::newRow("star matches many") << "chap*"
-                                           << QStringList{QStringLiteral("Chapter 0"), QStringLiteral("Chapter 10"),
-                                                          QStringLiteral("Chapter 50")};
+        QTest::newRow("any case with star") << "CHAPTER 1*" << QStringList{QStringLiteral("Chapter 10")};
+        QTest::newRow("star matches many")
+            << "chap*"
+            << QStringList{QStringLiteral("Chapter 0"), QStringLiteral("Chapter 10"),
+                           QStringLiteral("Chapter 50")};
         QTest::newRow("star alone") << "*" << QStringList();
     }
 
@@ -176,7 +178,8 @@ private slots:
         if (selected.isEmpty()) {
             const ScriptedPrompts::Shown &shown = f.prompts.shown().constFirst();
             QCOMPARE(shown.caption, QStringLiteral("Ошибка поиска"));
-            QCOMPARE(shown.text, QStringLiteral("Текст: \"") + typed + QStringLiteral("\" в списке не найден!"));
+            QCOMPARE(shown.text,
+                     QStringLiteral("Текст: \"") + typed + QStringLiteral("\" в списке не найден!"));
             QCOMPARE(shown.buttons, QStringList{QStringLiteral("Закрыть")});
             QCOMPARE(shown.icon, MessageIcon::Error);
         } else {

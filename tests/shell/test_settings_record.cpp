@@ -19,7 +19,10 @@ private slots:
         const QByteArray bytes = record.bytes();
         QCOMPARE(bytes.size(), 5040);
         QCOMPARE(bytes.mid(0, 4), QByteArray::fromHex("00000101"));
-        QCOMPARE(bytes.mid(4, 16), QByteArray::fromHex("19030000" "b0040000" "f8ffffff" "1c000000"));
+        QCOMPARE(bytes.mid(4, 16), QByteArray::fromHex("19030000"
+                                                       "b0040000"
+                                                       "f8ffffff"
+                                                       "1c000000"));
         QCOMPARE(bytes.mid(20, 3), QByteArray("\x02/a", 3));
         QCOMPARE(bytes.mid(2530 + 9 * 251, 3), QByteArray("\x02/z", 3));
 
@@ -48,7 +51,13 @@ private slots:
     {
         TEditPropertis record;
         record.setSlot(TEditPropertis::List::ListNameFile, 1, "/kept");
-        record.readFrom(QByteArray::fromHex("0000" "00" "01" "64000000" "c8000000" "0a000000" "14000000"));
+        record.readFrom(QByteArray::fromHex("0000"
+                                            "00"
+                                            "01"
+                                            "64000000"
+                                            "c8000000"
+                                            "0a000000"
+                                            "14000000"));
         QVERIFY(!record.Shifrovanie());
         QVERIFY(record.OpenWinPassword());
         QCOMPARE(record.MHeight(), 100);

@@ -124,8 +124,10 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("active");
-        QTest::newRow("known") << "Windows10 Green" << "Windows10 Green";
-        QTest::newRow("unknown") << "No Such Theme" << "Smokey Quartz Kamri";
+        QTest::newRow("known") << "Windows10 Green"
+                               << "Windows10 Green";
+        QTest::newRow("unknown") << "No Such Theme"
+                                 << "Smokey Quartz Kamri";
     }
 
     void storedThemeIsAppliedAndAnUnknownOneIgnored()
@@ -243,7 +245,8 @@ private slots:
             auto &gen = static_cast<TFmGenPasswords &>(dialog);
             gen.FormShow();
             [&] { QVERIFY(gen.ButtonInsert->isEnabled()); }();
-            for (QCheckBox *box : {gen.CheckBoxNabor1, gen.CheckBoxNabor2, gen.CheckBoxNabor3, gen.CheckBoxNabor4})
+            for (QCheckBox *box :
+                 {gen.CheckBoxNabor1, gen.CheckBoxNabor2, gen.CheckBoxNabor3, gen.CheckBoxNabor4})
                 box->setChecked(false);
             gen.ButtonCreateClick();
             gen.ButtonInsertClick();

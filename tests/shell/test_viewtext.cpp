@@ -57,7 +57,8 @@ private slots:
         QVERIFY(w.close());
         const auto store = f.store();
         QCOMPARE(store->value(QStringLiteral("QuorvelVersion")).toInt(), 35);
-        QCOMPARE(store->value(QStringLiteral("QuorvelStyle")).toString(), QStringLiteral("Smokey Quartz Kamri"));
+        QCOMPARE(store->value(QStringLiteral("QuorvelStyle")).toString(),
+                 QStringLiteral("Smokey Quartz Kamri"));
         const QByteArray data = store->value(QStringLiteral("ParamData")).toByteArray();
         QCOMPARE(data.size(), 5040);
         TEditPropertis written;
@@ -96,13 +97,16 @@ private slots:
 
         QTest::newRow("version 34") << QVariant(34) << QVariant(paramData(300, 400, 20, 30, true, false))
                                     << VersionWarning << true;
-        QTest::newRow("version missing") << QVariant() << QVariant(paramData(300, 400, 20, 30, true, false))
-                                         << DataError << true;
-        QTest::newRow("version not a number") << QVariant(QStringLiteral("x35")) << QVariant() << DataError << true;
+        QTest::newRow("version missing")
+            << QVariant() << QVariant(paramData(300, 400, 20, 30, true, false)) << DataError << true;
+        QTest::newRow("version not a number")
+            << QVariant(QStringLiteral("x35")) << QVariant() << DataError << true;
         QTest::newRow("5041 bytes") << QVariant(35) << QVariant(QByteArray(5041, '\1')) << DataError << true;
-        QTest::newRow("stored as text") << QVariant(35) << QVariant(QStringLiteral("abc")) << DataError << true;
-        QTest::newRow("20 bytes") << QVariant(35) << QVariant(paramData(300, 400, 20, 30, true, false).left(20))
-                                  << QString() << false;
+        QTest::newRow("stored as text")
+            << QVariant(35) << QVariant(QStringLiteral("abc")) << DataError << true;
+        QTest::newRow("20 bytes") << QVariant(35)
+                                  << QVariant(paramData(300, 400, 20, 30, true, false).left(20)) << QString()
+                                  << false;
     }
 
     void damagedSettingsWarn()
@@ -281,8 +285,9 @@ private slots:
         QCOMPARE(w.MenuWindow->actions().size(), fixed + 2);
         QVERIFY(w.MenuWindow->actions()[fixed]->isSeparator());
         TFmEditWindow *two = f.addDocument(QStringLiteral("/d/two.rtf"));
-        QCOMPARE(captions(w.MenuWindow->actions().mid(fixed)),
-                 (QStringList{QStringLiteral("-"), QStringLiteral("/d/one.rtf"), QStringLiteral("/d/two.rtf")}));
+        QCOMPARE(
+            captions(w.MenuWindow->actions().mid(fixed)),
+            (QStringList{QStringLiteral("-"), QStringLiteral("/d/one.rtf"), QStringLiteral("/d/two.rtf")}));
         QVERIFY(one->Menu_Handle != two->Menu_Handle);
 
         // The entry brings its own window to the front.
@@ -347,27 +352,29 @@ private slots:
     {
         ShellFixture f;
         TFmViewText &w = f.start();
-        QCOMPARE(captions(w.menuBar()->actions()),
-                 (QStringList{QStringLiteral("Файл"), QStringLiteral("Редактор"), QStringLiteral("Инструменты"),
-                              QStringLiteral("Окно"), QStringLiteral("О программе")}));
+        QCOMPARE(
+            captions(w.menuBar()->actions()),
+            (QStringList{QStringLiteral("Файл"), QStringLiteral("Редактор"), QStringLiteral("Инструменты"),
+                         QStringLiteral("Окно"), QStringLiteral("О программе")}));
         QCOMPARE(captions(w.MenuFile->actions()),
-                 (QStringList{QStringLiteral("Новый файл"), QStringLiteral("Открыть файл"),
-                              QStringLiteral("Сохранить"), QStringLiteral("Сохранить как"), QStringLiteral("-"),
-                              QStringLiteral("Последние файлы"), QStringLiteral("Избранные"), QStringLiteral("-"),
-                              QStringLiteral("Печать"), QStringLiteral("Настройка страницы"), QStringLiteral("-"),
-                              QStringLiteral("Отключить шифрование"),
-                              QStringLiteral("Изменить пароль шифрования    "), QStringLiteral("-"),
-                              QStringLiteral("Выход")}));
-        QCOMPARE(captions(w.MenuEdit->actions()),
-                 (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вставить"), QStringLiteral("Вырезать"),
-                              QStringLiteral("Удалить"), QStringLiteral("-"), QStringLiteral("Изменить шрифт"),
-                              QStringLiteral("-"), QStringLiteral("Отмена"), QStringLiteral("Выделить все")}));
+                 (QStringList{
+                     QStringLiteral("Новый файл"), QStringLiteral("Открыть файл"),
+                     QStringLiteral("Сохранить"), QStringLiteral("Сохранить как"), QStringLiteral("-"),
+                     QStringLiteral("Последние файлы"), QStringLiteral("Избранные"), QStringLiteral("-"),
+                     QStringLiteral("Печать"), QStringLiteral("Настройка страницы"), QStringLiteral("-"),
+                     QStringLiteral("Отключить шифрование"), QStringLiteral("Изменить пароль шифрования    "),
+                     QStringLiteral("-"), QStringLiteral("Выход")}));
+        QCOMPARE(
+            captions(w.MenuEdit->actions()),
+            (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вставить"), QStringLiteral("Вырезать"),
+                         QStringLiteral("Удалить"), QStringLiteral("-"), QStringLiteral("Изменить шрифт"),
+                         QStringLiteral("-"), QStringLiteral("Отмена"), QStringLiteral("Выделить все")}));
         QCOMPARE(w.actions.EditDelete1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
         QCOMPARE(captions(w.MenuTools->actions()),
                  (QStringList{QStringLiteral("Зашифровать файл"), QStringLiteral("Расшифровать файл"),
-                              QStringLiteral("-"), QStringLiteral("Сгенерировать пароль"), QStringLiteral("-"),
-                              QStringLiteral("Назначить стили для карты документа"), QStringLiteral("-"),
-                              QStringLiteral("Очистить данные"), QStringLiteral("-"),
+                              QStringLiteral("-"), QStringLiteral("Сгенерировать пароль"),
+                              QStringLiteral("-"), QStringLiteral("Назначить стили для карты документа"),
+                              QStringLiteral("-"), QStringLiteral("Очистить данные"), QStringLiteral("-"),
                               QStringLiteral("Создать карту документа"), QStringLiteral("-"),
                               QStringLiteral("При открытии этого файла включать карту документа"),
                               QStringLiteral("Не открывать окно ввода пароля"),
@@ -379,8 +386,8 @@ private slots:
                               QStringLiteral("очистить все стили активного документа")}));
         QCOMPARE(captions(w.MenuWindow->actions()).mid(0, 6),
                  (QStringList{QStringLiteral("Каскадом"), QStringLiteral("Горизонтально"),
-                              QStringLiteral("Вертикально"), QStringLiteral("Минизировать все"), QStringLiteral("-"),
-                              QStringLiteral("Закрыть все окна")}));
+                              QStringLiteral("Вертикально"), QStringLiteral("Минизировать все"),
+                              QStringLiteral("-"), QStringLiteral("Закрыть все окна")}));
     }
 
     // The items that are drawn taller and wider, and those that keep the style's size.
@@ -409,17 +416,40 @@ private slots:
         for (const QAction *action : bar->actions())
             if (!action->isSeparator())
                 names.append(action->objectName());
-        QCOMPARE(names,
-                 (QStringList{u"ActOnOffCript"_qs, u"ActCangePassword"_qs, u"ActionFavorit"_qs, u"ActNewFile"_qs,
-                              u"ActOpenFile"_qs, u"ActSaveAs"_qs, u"ActSaveFile"_qs, u"ActCreateMapDoc"_qs,
-                              u"FilePrintSetup1"_qs, u"EditCut1"_qs, u"EditCopy1"_qs, u"EditPaste1"_qs,
-                              u"EditDelete1"_qs, u"EditUndo1"_qs, u"SearchFind1"_qs, u"SearchReplace1"_qs,
-                              u"FontEdit1"_qs, u"RichEditBold1"_qs, u"RichEditItalic1"_qs, u"RichEditUnderline1"_qs,
-                              u"RichEditStrikeOut1"_qs, u"RichEditAssignStyle"_qs, u"BtnColorSelect"_qs,
-                              u"ActTxTBackGrndColor"_qs, u"RichEditBullets1"_qs, u"RichEditAlignLeft1"_qs,
-                              u"RichEditAlignCenter1"_qs, u"RichEditAlignRight1"_qs, u"WindowCascade1"_qs,
-                              u"WindowTileHorizontal1"_qs, u"WindowTileVertical1"_qs, u"WindowClose1"_qs,
-                              u"ActVisitka"_qs, u"ActExit"_qs}));
+        QCOMPARE(names, (QStringList{u"ActOnOffCript"_qs,
+                                     u"ActCangePassword"_qs,
+                                     u"ActionFavorit"_qs,
+                                     u"ActNewFile"_qs,
+                                     u"ActOpenFile"_qs,
+                                     u"ActSaveAs"_qs,
+                                     u"ActSaveFile"_qs,
+                                     u"ActCreateMapDoc"_qs,
+                                     u"FilePrintSetup1"_qs,
+                                     u"EditCut1"_qs,
+                                     u"EditCopy1"_qs,
+                                     u"EditPaste1"_qs,
+                                     u"EditDelete1"_qs,
+                                     u"EditUndo1"_qs,
+                                     u"SearchFind1"_qs,
+                                     u"SearchReplace1"_qs,
+                                     u"FontEdit1"_qs,
+                                     u"RichEditBold1"_qs,
+                                     u"RichEditItalic1"_qs,
+                                     u"RichEditUnderline1"_qs,
+                                     u"RichEditStrikeOut1"_qs,
+                                     u"RichEditAssignStyle"_qs,
+                                     u"BtnColorSelect"_qs,
+                                     u"ActTxTBackGrndColor"_qs,
+                                     u"RichEditBullets1"_qs,
+                                     u"RichEditAlignLeft1"_qs,
+                                     u"RichEditAlignCenter1"_qs,
+                                     u"RichEditAlignRight1"_qs,
+                                     u"WindowCascade1"_qs,
+                                     u"WindowTileHorizontal1"_qs,
+                                     u"WindowTileVertical1"_qs,
+                                     u"WindowClose1"_qs,
+                                     u"ActVisitka"_qs,
+                                     u"ActExit"_qs}));
         for (const QAction *action : bar->actions()) {
             if (action->isSeparator())
                 continue;
@@ -427,7 +457,8 @@ private slots:
             QVERIFY2(!bar->widgetForAction(const_cast<QAction *>(action))->accessibleName().isEmpty(),
                      qPrintable(action->objectName()));
         }
-        QCOMPARE(bar->widgetForAction(w.actions.ActionFavorit)->toolTip(), QStringLiteral("Добавить в избранное"));
+        QCOMPARE(bar->widgetForAction(w.actions.ActionFavorit)->toolTip(),
+                 QStringLiteral("Добавить в избранное"));
         QCOMPARE(bar->widgetForAction(w.actions.WindowClose1)->toolTip(), QStringLiteral("Закрыть окно"));
         QCOMPARE(w.actions.WindowClose1->toolTip(), QStringLiteral("Закрыть  окно"));
     }

@@ -90,8 +90,15 @@ public:
 
     int message(const MessageRequest &r) override
     {
-        m_shown.append(
-            {Kind::Message, r.caption, r.text, r.buttons, r.defaultButton, r.escapeButton, r.icon, {}, r.details});
+        m_shown.append({Kind::Message,
+                        r.caption,
+                        r.text,
+                        r.buttons,
+                        r.defaultButton,
+                        r.escapeButton,
+                        r.icon,
+                        {},
+                        r.details});
         const auto a = next(Kind::Message, QStringLiteral("message \"%1\"").arg(r.text));
         return a ? a->button : Dismissed;
     }
@@ -133,7 +140,9 @@ public:
 private:
     struct Answer
     {
-        explicit Answer(Kind k, int b = Dismissed, DialogAnswer d = {}) : kind(k), button(b), dialog(std::move(d)) {}
+        explicit Answer(Kind k, int b = Dismissed, DialogAnswer d = {})
+            : kind(k), button(b), dialog(std::move(d))
+        {}
 
         Kind kind;
         int button = Dismissed;
