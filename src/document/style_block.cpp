@@ -52,6 +52,22 @@ private:
     qsizetype m_pos;
 };
 
+// A stored name in the code page, cut to MaxNameLength bytes at a character boundary: half a
+// double-byte character would read back as another character, or as "?".
+QByteArray styleName(QStringView name, int codePage)
+{
+    // Every character takes at least one byte, and at most two UTF-16 units.
+    name = name.first(std::min<qsizetype>(name.size(), 2 * TAttribFont::MaxNameLength));
+    QByteArray bytes = CodePage::fromUnicode(name, codePage);
+    while (bytes.size() > TAttribFont::MaxNameLength) {
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() && name[name.size() - 2].isHighSurrogate()
+                      ? 2
+                      : 1);
+        bytes = CodePage::fromUnicode(name, codePage);
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::uint32_t CreateArrayBookMarkStyle(const DocStyleState &EditWin, TDArrayByteTmp &D, int codePage)
@@ -133,8 +149,7 @@ std::uint16_t CreateBookMarkStyle(DocStyleState &EditWin, QByteArrayView D, int 
             from = names.size() + 1;
             continue;
         }
-        style->Name = CodePage::fromUnicode(QStringView(names).mid(from, end - from), codePage)
-                          .left(TAttribFont::MaxNameLength);
+        style->Name = styleName(QStringView(names).mid(from, end - from), codePage);
         from = end + 1;
     }
 
