@@ -49,6 +49,8 @@ public:
     std::uint16_t Version = 0;
     quint32 Menu_Handle = 0;
     std::uint32_t ColorBackText = DefaultColorBackText;
+    // The document lives in an age file and is saved back to one, under KeyPass.
+    bool AgeDocument = false;
 
     // Controls.
     RichEdit *RzRichEdit1 = nullptr;

@@ -2,6 +2,7 @@
 // file, into a new editor window.
 #include "shell/document_workflows.h"
 
+#include "age/age_file.h"
 #include "crypto/secure_wipe.h"
 #include "dialogs/input_password.h"
 #include "document/doc_container.h"
@@ -54,6 +55,38 @@ bool tooShortForStyleBlock(qint64 fileSize)
 
 } // namespace
 
+// The password loop of an age document, as for a container: a wrong passphrase asks again,
+// unless the last accepted one is to be used without asking.
+bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password, QByteArray &payload)
+{
+    Prompts &prompts = m_view.prompts();
+    const bool reuse = m_view.MenuShowPassword->isChecked();
+    for (;;) {
+        if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
+            if (askPassword(false) != int(ModalResult::Ok))
+                return false;
+        }
+        password = m_view.FmInputPassword->MPResult;
+        AgeDecryptKeys keys;
+        keys.passphrase = password.toUtf8();
+        AgeFileRead read = readAgeFile(path, keys);
+        secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
+        if (read.result.status == AgeStatus::NoMatch) {
+            prompts.error(QStringLiteral("Не верный пароль."));
+            if (reuse)
+                return false;
+            continue;
+        }
+        if (read.result.status != AgeStatus::Ok) {
+            prompts.error(QStringLiteral("Ошибка при открытии файла: ") + path,
+                          ageStatusText(read.result.status));
+            return false;
+        }
+        payload = std::move(read.payload);
+        return true;
+    }
+}
+
 void DocumentWorkflows::OpenFile(const QString &givenPath)
 {
     QString NMFile = givenPath;
@@ -78,14 +111,19 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         return;
     }
     const QString name = QFileInfo(NMFile).fileName();
+    // An age document is told by its first bytes, whatever its name.
+    const bool age = probeAge(file).isAge;
     const DocContainerProbe probe = probeDocContainer(file);
     if (probe.status == DocReadStatus::ReadError) {
         prompts.error(file.errorString());
         return;
     }
-    const bool container = probe.status != DocReadStatus::NotContainer;
+    const bool container = !age && probe.status != DocReadStatus::NotContainer;
     TType_doc type = TType_doc::None;
-    if (container) {
+    if (age) {
+        m_view.setEncryptionMode(true);
+        type = TType_doc::Crp;
+    } else if (container) {
         if (const QString message = probeMessage(probe, NMFile, name); !message.isEmpty()) {
             prompts.error(message);
             return;
@@ -107,7 +145,10 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
     try {
         QString password;
         DocContainerContent content;
-        if (container) {
+        if (age) {
+            if (!readAgeDocument(NMFile, password, content.payload))
+                return;
+        } else if (container) {
             const bool reuse = m_view.MenuShowPassword->isChecked();
             for (;;) {
                 if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
@@ -153,7 +194,8 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         m_view.mdiArea->setActiveSubWindow(window);
         window->NameFile = NMFile;
         window->KeyPass = password;
-        window->Version = container ? std::uint16_t(content.version) : 0;
+        window->Version = container ? std::uint16_t(content.version) : age ? DocContainer::CurrentVersion : 0;
+        window->AgeDocument = age;
         window->Type_Doc = type;
         const bool plainText = type == TType_doc::TxT || type == TType_doc::CrpTxT;
         window->RzRichEdit1->setPlainTextMode(plainText);

@@ -1,6 +1,7 @@
 // Saving a document in place or under a new name and file type, as a container or a plain file.
 #include "shell/document_workflows.h"
 
+#include "age/age_file.h"
 #include "crypto/secure_wipe.h"
 #include "dialogs/input_password.h"
 #include "document/doc_container.h"
@@ -24,7 +25,9 @@ namespace {
 
 const QStringList SaveFilters =
     fileDialogFilters(u"Файл с шифрованием - RTFCRP |*.rtfcrp|Файл с шифрованием txt - TXTCRP|*.txtcrp|"
-                      u"Файл RTF|*.rtf|Текстовый файл TXT|*.txt|Все файлы|*.*");
+                      u"Файл RTF|*.rtf|Текстовый файл TXT|*.txt|Все файлы|*.*")
+    // An open format any age tool reads, after the program's own types.
+    + QStringList{QStringLiteral("Документ age (*.age)")};
 
 constexpr int CaptionMargin = 80;
 
@@ -44,6 +47,7 @@ const SaveType SaveTypes[] = {
     {u".txt", true, false, TType_doc::TxT},
 };
 constexpr int AllFilesType = 5;
+constexpr int AgeType = 6;
 
 enum Answer
 {
@@ -134,6 +138,44 @@ QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &
     return error;
 }
 
+// The document in an age file under its password, checked by opening it again before it takes
+// the file's place.
+QString DocumentWorkflows::writeAge(TFmEditWindow &window, const QString &path)
+{
+    QByteArray payload = window.RzRichEdit1->saveToData(CodePage::ansi());
+    AgeEncryptRequest request;
+    request.passphrase = window.KeyPass.toUtf8();
+    QByteArray bytes;
+    QString error;
+    {
+        QBuffer in(&payload);
+        in.open(QIODevice::ReadOnly);
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        const AgeEncryptResult written = encryptAge(in, out, request);
+        if (written.status != AgeStatus::Ok)
+            error = ageStatusText(written.status);
+    }
+    if (error.isEmpty()) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QByteArray check;
+        QBuffer out(&check);
+        out.open(QIODevice::WriteOnly);
+        AgeDecryptKeys keys;
+        keys.passphrase = request.passphrase;
+        const AgeDecryptResult read = decryptAge(in, out, keys);
+        const bool same = read.status == AgeStatus::Ok && check == payload;
+        secureWipe(check.data(), size_t(check.size()));
+        secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
+        error = same ? VerifiedWrite::writeFile(path, bytes)
+                     : QStringLiteral("Записанный документ не читается так, как был записан.");
+    }
+    secureWipe(payload.data(), size_t(payload.size()));
+    secureWipe(request.passphrase->data(), size_t(request.passphrase->size()));
+    return error;
+}
+
 QString DocumentWorkflows::writePlain(TFmEditWindow &window, const QString &path)
 {
     return VerifiedWrite::writeFile(path, window.RzRichEdit1->saveToData(CodePage::ansi()));
@@ -146,7 +188,9 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
         return;
 
     int filterIndex = m_saveFilterIndex;
-    if (m_view.Shifr)
+    if (EditWindow.AgeDocument)
+        filterIndex = AgeType;
+    else if (m_view.Shifr)
         filterIndex = 1;
     else if (EditWindow.Type_Doc == TType_doc::Crp)
         filterIndex = 1;
@@ -177,6 +221,16 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
             m_view.setEncryptionMode(type.encrypted);
             path = withExtension(path, QString::fromUtf16(type.extension));
             EditWindow.Type_Doc = type.type;
+            EditWindow.AgeDocument = false;
+        } else if (filterIndex == AgeType) {
+            if (!obtainWritePassword(EditWindow))
+                return;
+            m_view.setEncryptionMode(true);
+            if (!path.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive))
+                path += QStringLiteral(".age");
+            const bool plain = EditWindow.RzRichEdit1->isPlainTextMode();
+            EditWindow.Type_Doc = plain ? TType_doc::CrpTxT : TType_doc::Crp;
+            EditWindow.AgeDocument = true;
         }
 
         if (!QFileInfo::exists(path))
@@ -192,7 +246,16 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
     }
 
     EditWindow.NameFile = path;
-    if (m_view.Shifr) {
+    if (EditWindow.AgeDocument) {
+        if (!obtainWritePassword(EditWindow))
+            return;
+        if (const QString error = writeAge(EditWindow, path); !error.isEmpty()) {
+            prompts.error(QStringLiteral("Ошибка ввода/вывода"), error);
+            return;
+        }
+        // Saved in place from now on, as a current document is.
+        EditWindow.Version = DocContainer::CurrentVersion;
+    } else if (m_view.Shifr) {
         int olderVersion = 0;
         if (EditWindow.Version < DocContainer::CurrentVersion) {
             const int answer = prompts.message(question(
@@ -246,6 +309,19 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
     }
 
     Prompts &prompts = m_view.prompts();
+    const QString ioError = QStringLiteral("Ошибка ввода/вывода в файл: ") + name;
+    // An age document goes back to age whatever its name says: the type refusals concern the
+    // program's own kinds of file.
+    if (WinEdit.AgeDocument) {
+        if (!obtainWritePassword(WinEdit))
+            return;
+        if (const QString error = writeAge(WinEdit, name); !error.isEmpty()) {
+            prompts.error(ioError, error);
+            return;
+        }
+        finishSave(WinEdit);
+        return;
+    }
     const QString extension = QStringLiteral(".") + QFileInfo(name).suffix().toUpper();
     const QString secondLine =
         QString(QChar(13)) +
@@ -266,7 +342,6 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
 
     WinEdit.RzRichEdit1->setPlainTextMode(WinEdit.Type_Doc == TType_doc::TxT ||
                                           WinEdit.Type_Doc == TType_doc::CrpTxT);
-    const QString ioError = QStringLiteral("Ошибка ввода/вывода в файл: ") + name;
     if (!m_view.Shifr) {
         if (const QString error = writePlain(WinEdit, name); !error.isEmpty()) {
             prompts.error(ioError, error);
@@ -285,8 +360,13 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
             return;
         }
     }
-    WinEdit.RzRichEdit1->setModified(false);
+    finishSave(WinEdit);
+}
+
+void DocumentWorkflows::finishSave(TFmEditWindow &window)
+{
+    window.RzRichEdit1->setModified(false);
     m_view.actions.ActSaveFile->setEnabled(false);
-    WinEdit.RzRichEdit1Change();
-    WinEdit.setWindowTitle(shortCaption(WinEdit));
+    window.RzRichEdit1Change();
+    window.setWindowTitle(shortCaption(window));
 }

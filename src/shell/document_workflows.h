@@ -40,7 +40,11 @@ private:
     QString writeContainer(TFmEditWindow &window, const QString &path, int olderVersion);
     QString writePlain(TFmEditWindow &window, const QString &path);
 
+    QString writeAge(TFmEditWindow &window, const QString &path);
+    bool readAgeDocument(const QString &path, QString &password, QByteArray &payload);
+
     void afterSaveAs(TFmEditWindow &window);
+    void finishSave(TFmEditWindow &window);
     QString shortCaption(const TFmEditWindow &window) const;
 
     TFmViewText &m_view;

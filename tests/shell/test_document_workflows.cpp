@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "age/age_file.h"
 #include "document/doc_container.h"
 #include "platform/codepage.h"
 #include "platform/verified_write.h"
@@ -703,6 +704,54 @@ private slots:
         f.docs().ActSaveFileExecute();
         QVERIFY(f.prompts.allAnswered());
         QCOMPARE(DocumentFixture::readContainer(file, QStringLiteral("fresh")).status, DocReadStatus::Ok);
+    }
+
+    // An age document is saved in age and opens from age, whatever its name; Save keeps it age.
+    void ageDocumentsRoundTrip()
+    {
+        DocumentFixture f;
+        f.docs().ActNewFileExecute();
+        TFmEditWindow *w = f.active();
+        ShellFixture::type(w, QStringLiteral("Текст в age"));
+        f.answerPassword(QStringLiteral("пароль"));
+        f.answerSaveAs(QStringLiteral("notes"), 6);
+        f.docs().ActSaveAsExecute();
+        QVERIFY(f.prompts.allAnswered());
+        const QString path = f.path(QStringLiteral("notes.age"));
+        QCOMPARE(w->NameFile, path);
+        QVERIFY(w->AgeDocument);
+        QVERIFY(!w->RzRichEdit1->isModified());
+        AgeDecryptKeys keys;
+        keys.passphrase = QStringLiteral("пароль").toUtf8();
+        AgeFileRead read = readAgeFile(path, keys);
+        QCOMPARE(read.result.status, AgeStatus::Ok);
+        QVERIFY(read.payload.startsWith("{\\rtf1"));
+
+        ShellFixture::type(w, QStringLiteral(" ещё"));
+        f.docs().ActSaveFileExecute();
+        QVERIFY(f.prompts.allAnswered());
+        read = readAgeFile(path, keys);
+        QCOMPARE(read.result.status, AgeStatus::Ok);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("notes.bakcrp"))));
+
+        // Opened under another name, with a wrong passphrase first.
+        QVERIFY(QFile::copy(path, f.path(QStringLiteral("renamed.txt"))));
+        f.window->setEncryptionMode(false);
+        f.answerPassword(QStringLiteral("wrong"));
+        f.prompts.answerMessage(0);
+        f.answerPassword(QStringLiteral("пароль"));
+        f.docs().OpenFile(f.path(QStringLiteral("renamed.txt")));
+        QCOMPARE(f.prompts.shownTexts().filter(QStringLiteral("Не верный пароль.")).size(), 1);
+        QCOMPARE(f.activeText(), QStringLiteral("Текст в age ещё"));
+        QVERIFY(f.active()->AgeDocument);
+        QVERIFY(f.window->Shifr);
+        QVERIFY(!f.active()->RzRichEdit1->isPlainTextMode());
+
+        // Its ".txt" name refuses nothing: it goes back to age.
+        ShellFixture::type(f.active(), QStringLiteral("!"));
+        f.docs().ActSaveFileExecute();
+        QVERIFY(f.prompts.allAnswered());
+        QCOMPARE(readAgeFile(f.path(QStringLiteral("renamed.txt")), keys).result.status, AgeStatus::Ok);
     }
 
     // What the editor writes, the command-line tool reads, and the other way round.
