@@ -43,7 +43,7 @@ void printUsage(std::FILE *to)
                "  -V, --version  Print \"quorvel-cli\" and the version.\n"
                "\n'quorvel-cli COMMAND --help' describes a command.\n"
                "Exit codes: 0 success, 2 usage, 3 wrong password, 4 not a container, 5 damaged,\n"
-               "6 newer or other version, 7 input/output error.\n",
+               "6 newer or other version, 7 input/output error, 130 stopped by Ctrl+C.\n",
                to);
 }
 
@@ -68,11 +68,13 @@ int argumentNotUtf8(int argc, char *argv[])
 }
 
 // Laying text out takes fonts, which only the GUI side of Qt has. No window is ever shown, so
-// unless the user chose a platform the offscreen one serves, also without a display.
+// unless the user chose a platform the offscreen one serves, also without a display. A command's
+// help needs no fonts: the manual page and completion read it where no platform may load.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
+    const bool help = argc > 2 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0);
     for (const CliCommand &command : Commands) {
-        if (argc < 2 || std::strcmp(argv[1], command.name) != 0 || !command.laysOutText)
+        if (argc < 2 || std::strcmp(argv[1], command.name) != 0 || !command.laysOutText || help)
             continue;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
