@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,50 @@ namespace {
 bool isStandardOutput(const QString &path)
 {
     return path == QLatin1String("-");
+}
+
+std::optional<OutputFault> g_fault;
+
+int injected(OutputFault::Step step)
+{
+    return g_fault && g_fault->step == step ? g_fault->error : 0;
+}
+
+// A device whose writes fail, as a full or broken disk fails them, once the fault's byte count
+// has gone through. Writes may come from a writer thread.
+template <typename Device> class FaultyDevice final : public Device
+{
+public:
+    FaultyDevice(const QString &name, OutputFault fault) : Device(name), m_fault(fault) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        // What fits goes to the disk; the call fails all the same, as write() does when the
+        // disk fills during it.
+        const qint64 allowed = std::max<qint64>(0, m_fault.writtenBytes - m_written.load());
+        if (size > allowed) {
+            if (allowed > 0 && Device::writeData(data, allowed) > 0)
+                m_written += allowed;
+            this->setErrorString(QString::fromLocal8Bit(std::strerror(m_fault.error)));
+            return -1;
+        }
+        const qint64 done = Device::writeData(data, size);
+        if (done > 0)
+            m_written += done;
+        return done;
+    }
+
+private:
+    OutputFault m_fault;
+    std::atomic<qint64> m_written = 0;
+};
+
+template <typename Device> std::unique_ptr<Device> makeDevice(const QString &name)
+{
+    if (g_fault && g_fault->step == OutputFault::Step::Write)
+        return std::make_unique<FaultyDevice<Device>>(name, *g_fault);
+    return std::make_unique<Device>(name);
 }
 
 } // namespace
@@ -59,6 +104,11 @@ OutputPlace inspectOutput(const OutputTarget &target)
 
 OutputFile::OutputFile(OutputTarget target) : m_target(std::move(target)) {}
 
+void OutputFile::setFaultForTesting(std::optional<OutputFault> fault)
+{
+    g_fault = fault;
+}
+
 OutputFile::~OutputFile()
 {
     discard();
@@ -68,8 +118,12 @@ bool OutputFile::open(QIODevice::OpenMode extra)
 {
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | extra;
     m_stream = inspectOutput(m_target) == OutputPlace::Stream;
+    if (const int error = injected(OutputFault::Step::Open)) {
+        m_error = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
     if (m_stream) {
-        auto file = std::make_unique<QFile>(m_target.path);
+        auto file = makeDevice<QFile>(m_target.path);
         const bool ok = isStandardOutput(m_target.path)
                             ? file->open(stdout, mode, QFileDevice::DontCloseHandle)
                             : file->open(mode);
@@ -81,7 +135,7 @@ bool OutputFile::open(QIODevice::OpenMode extra)
         return true;
     }
     if (!m_target.derived) {
-        auto file = std::make_unique<QSaveFile>(m_target.path);
+        auto file = makeDevice<QSaveFile>(m_target.path);
         if (!file->open(mode)) {
             m_error = file->errorString();
             return false;
@@ -96,7 +150,7 @@ bool OutputFile::open(QIODevice::OpenMode extra)
             QStringLiteral(".%1.%2.part")
                 .arg(final.fileName())
                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
-        auto file = std::make_unique<QFile>(candidate);
+        auto file = makeDevice<QFile>(candidate);
         if (file->open(mode | QIODevice::NewOnly)) {
             m_temporaryPath = candidate;
             m_device = std::move(file);
@@ -115,7 +169,16 @@ bool OutputFile::commit()
 {
     Q_ASSERT(m_device && !m_done);
     m_done = true;
+    const int commitFault = injected(OutputFault::Step::Commit);
+    const int renameFault = injected(OutputFault::Step::Rename);
     if (auto *save = qobject_cast<QSaveFile *>(m_device.get())) {
+        // QSaveFile syncs and renames in one call: a failure of either leaves the place as it was.
+        if (commitFault || renameFault) {
+            save->cancelWriting();
+            (void)save->commit();
+            m_error = QString::fromLocal8Bit(std::strerror(commitFault ? commitFault : renameFault));
+            return false;
+        }
         const bool ok = save->commit();
         if (!ok)
             m_error = save->errorString();
@@ -125,8 +188,8 @@ bool OutputFile::commit()
     bool ok = file->flush();
 #ifdef Q_OS_UNIX
     // What replaces the place must be on the disk before the rename makes it the file.
-    if (ok && !m_stream && ::fsync(file->handle()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    if (ok && !m_stream && (commitFault || ::fsync(file->handle()) != 0)) {
+        m_error = QString::fromLocal8Bit(std::strerror(commitFault ? commitFault : errno));
         file->close();
         discard();
         return false;
@@ -145,9 +208,9 @@ bool OutputFile::commit()
     QFile::remove(m_target.path);
 #endif
     // rename() replaces whatever stands at the name, a link included, without following it.
-    if (std::rename(QFile::encodeName(m_temporaryPath).constData(),
-                    QFile::encodeName(m_target.path).constData()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    if (renameFault || std::rename(QFile::encodeName(m_temporaryPath).constData(),
+                                   QFile::encodeName(m_target.path).constData()) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(renameFault ? renameFault : errno));
         discard();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Where a command's output goes and how it takes the place of what is there.
 //  - "-" is standard output.
@@ -37,9 +38,28 @@ enum class OutputPlace
 // What stands at the target now: lstat for derived names, stat (through links) otherwise.
 OutputPlace inspectOutput(const OutputTarget &target);
 
+// Tests: one step of an output failing as the system would fail it, with the errno it would
+// give. Write lets writtenBytes through and then fails every write; Commit fails the flush to the
+// disk, Rename the replacing of the place.
+struct OutputFault
+{
+    enum class Step
+    {
+        Open,
+        Write,
+        Commit,
+        Rename,
+    };
+    Step step = Step::Write;
+    int error = 0;
+    qint64 writtenBytes = 0;
+};
+
 class OutputFile
 {
 public:
+    static void setFaultForTesting(std::optional<OutputFault> fault);
+
     explicit OutputFile(OutputTarget target);
     // Discards the output unless it was committed.
     ~OutputFile();

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -16,6 +20,18 @@
 namespace {
 
 VerifiedWrite::Fault g_fault;
+std::optional<VerifiedWrite::StepFault> g_stepFault;
+
+// The errno a test makes this step fail with, or 0.
+int injected(VerifiedWrite::Step step)
+{
+    return g_stepFault && g_stepFault->step == step ? g_stepFault->error : 0;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool syncToDisk(QFile &file)
 {
@@ -42,6 +58,8 @@ bool replaceFile(const QString &from, const QString &to)
 
 QString readBackError(const QString &path, QByteArrayView expected)
 {
+    if (const int error = injected(VerifiedWrite::Step::ReadBack))
+        return systemError(error);
     QFile check(path);
     if (!check.open(QIODevice::ReadOnly))
         return check.errorString();
@@ -69,9 +87,20 @@ QString writeFile(const QString &chosenPath, QByteArrayView bytes)
 
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
+    if (const int error = injected(Step::Create))
+        return systemError(error);
     if (!temporary.open())
         return temporary.errorString();
-    if (temporary.write(bytes.data(), bytes.size()) != bytes.size() || !syncToDisk(temporary))
+    if (const int error = injected(Step::Write)) {
+        const qint64 part = std::clamp<qint64>(g_stepFault->writtenBytes, 0, bytes.size());
+        temporary.write(bytes.data(), part);
+        return systemError(error);
+    }
+    if (temporary.write(bytes.data(), bytes.size()) != bytes.size())
+        return temporary.errorString();
+    if (const int error = injected(Step::Sync))
+        return systemError(error);
+    if (!syncToDisk(temporary))
         return temporary.errorString();
     temporary.close();
 
@@ -89,8 +118,10 @@ QString writeFile(const QString &chosenPath, QByteArrayView bytes)
                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
     temporary.setPermissions(permissions);
+    if (const int error = injected(Step::Replace))
+        return QStringLiteral("Не удается заменить файл %1: %2").arg(path, systemError(error));
     if (!replaceFile(temporary.fileName(), path))
-        return QStringLiteral("Не удается заменить файл %1.").arg(path);
+        return QStringLiteral("Не удается заменить файл %1: %2").arg(path, qt_error_string());
     temporary.setAutoRemove(false);
     return {};
 }
@@ -98,6 +129,11 @@ QString writeFile(const QString &chosenPath, QByteArrayView bytes)
 void setFaultForTesting(Fault fault)
 {
     g_fault = std::move(fault);
+}
+
+void setStepFaultForTesting(std::optional<StepFault> fault)
+{
+    g_stepFault = fault;
 }
 
 } // namespace VerifiedWrite

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Writes a whole file so that it either holds exactly the given bytes or is left as it was:
 // the bytes go to a temporary file beside the target, are flushed to the disk, read back and
@@ -17,5 +18,24 @@ namespace VerifiedWrite {
 // file or return an error text that the write then reports (as a full disk would).
 using Fault = std::function<QString(const QString &temporaryPath, QByteArrayView bytes)>;
 void setFaultForTesting(Fault fault);
+
+// Tests: one step of the write failing as the system would fail it, with the errno it would
+// give. A failing Write first writes writtenBytes of the data (a short write); ReadBack fails
+// to read the temporary file back.
+enum class Step
+{
+    Create,
+    Write,
+    Sync,
+    ReadBack,
+    Replace,
+};
+struct StepFault
+{
+    Step step = Step::Write;
+    int error = 0;
+    qint64 writtenBytes = 0;
+};
+void setStepFaultForTesting(std::optional<StepFault> fault);
 
 } // namespace VerifiedWrite
