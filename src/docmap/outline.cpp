@@ -89,6 +89,22 @@ private:
     int m_subgroup = -1;
 };
 
+// Whether the line's first word is in a map style, judged by its first character as every word
+// is. A line of spaces, or an empty one, has no first word.
+bool firstWordStyled(const QTextDocument &document, const QTextBlock &block, KindCache &kinds)
+{
+    int at = block.position();
+    const int end = at + block.length() - 1;
+    while (at < end && document.characterAt(at) == QLatin1Char(' '))
+        ++at;
+    if (at == end)
+        return false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().contains(at))
+            return kinds.kindOf(it.fragment()) != MapStyles::None;
+    return false;
+}
+
 } // namespace
 
 QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, int codePage,
@@ -99,6 +115,9 @@ QList<Entry> build(const QTextDocument &document, const TFontBookmark &styles, i
     QList<Entry> entries;
     TArrayWord words;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // Most lines are ordinary text: their first word decides, before any string is built.
+        if (!firstWordStyled(document, block, kinds))
+            continue;
         const QString text = block.text();
         words.clear();
         if (text.isEmpty() || SplitStrToWords(text, words) == 0)

@@ -16,6 +16,7 @@
 
 class DocumentCommands;
 class DocumentWorkflows;
+class AgeFileJob;
 class FileTransferJob;
 class FindDialog;
 class TDlgFileUniver;
@@ -152,6 +153,8 @@ public:
     void setUpDecryptDialogs();
     int overwriteQuestion(const QString &text, const QStringList &buttons);
     void startTransfer(TransferTask task, std::function<QString()> report);
+    void startAgeTransfer(const QString &source, const QString &target, const QByteArray &passphrase,
+                          std::function<QString()> report);
     // False when the user keeps a running transfer and the program open.
     bool stopTransfersForExit();
 
@@ -232,6 +235,7 @@ private:
     std::unique_ptr<QPrinter> m_pageSetupPrinter;
     std::unique_ptr<QPrinter> m_printer;
     QList<FileTransferJob *> m_transfers;
+    QList<AgeFileJob *> m_ageTransfers;
     bool m_cancellingTransfers = false;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;

@@ -12,6 +12,7 @@
 #include "filecrypt/file_transfer_job.h"
 #include "platform/codepage.h"
 #include "platform/prompts.h"
+#include "shell/age_file_job.h"
 #include "shell/status_bar.h"
 
 #include <QAction>
@@ -62,8 +63,10 @@ void TFmViewText::setUpFileDialogs()
     if (!OpenDialogAllFile) {
         OpenDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*.*"),
                                            QStringLiteral("Выбрать файл"), TDlgFileUniver::modOpen);
-        SaveDialogCptFile = makeFileDialog(
-            this, ContainerFilter, QStringLiteral("Сохранить зашифрованный файл"), TDlgFileUniver::modSave);
+        // age, an open format, comes after the program's own types.
+        SaveDialogCptFile =
+            makeFileDialog(this, ContainerFilter + QStringLiteral("|age: *.age|*.age"),
+                           QStringLiteral("Сохранить зашифрованный файл"), TDlgFileUniver::modSave);
     }
 }
 
@@ -124,6 +127,13 @@ void TFmViewText::N10CriptClick()
     if (answer != int(ModalResult::Ok))
         return;
 
+    if (container.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive)) {
+        // age keys a passphrase by its UTF-8 bytes, as every age tool does.
+        startAgeTransfer(source, container, FmInputPassword->MPResult.toUtf8(), [this] {
+            return QStringLiteral("Файл: ") + SaveDialogCptFile->FileName + QStringLiteral(" зашифрован.");
+        });
+        return;
+    }
     QByteArray password = CodePage::passphraseBytes(FmInputPassword->MPResult, CodePage::ansi());
     FileContainerKeys keys = fileContainerKeys(password, CodePage::ansi());
     wipe(password);
@@ -271,15 +281,48 @@ void TFmViewText::startTransfer(TransferTask task, std::function<QString()> repo
     job->start();
 }
 
+void TFmViewText::startAgeTransfer(const QString &source, const QString &target, const QByteArray &passphrase,
+                                   std::function<QString()> report)
+{
+    QProgressBar *pane = statusPanes->RzPrgrStat1;
+    // age tells no progress: the pane only shows that work goes on.
+    pane->setRange(0, 0);
+    pane->show();
+    auto *job = new AgeFileJob(source, target, passphrase, this);
+    m_ageTransfers.append(job);
+    const auto finish = [this, job, pane] {
+        m_ageTransfers.removeOne(job);
+        job->deleteLater();
+        pane->setRange(0, 100);
+        pane->hide();
+        pane->setValue(0);
+    };
+    connect(job, &AgeFileJob::done, this, [this, finish, report] {
+        finish();
+        m_prompts->message({MessageIcon::Information,
+                            MessageCaptions::Information,
+                            report(),
+                            {MessageCaptions::Ok},
+                            0,
+                            0,
+                            {}});
+    });
+    connect(job, &AgeFileJob::failed, this, [this, finish](const QString &error) {
+        finish();
+        m_prompts->error(IoError, error);
+    });
+    job->start();
+}
+
 bool TFmViewText::transferRunning() const
 {
-    return !m_transfers.isEmpty();
+    return !m_transfers.isEmpty() || !m_ageTransfers.isEmpty();
 }
 
 // At exit a running transfer is stopped on purpose, never cut off silently.
 bool TFmViewText::stopTransfersForExit()
 {
-    if (m_transfers.isEmpty())
+    if (!transferRunning())
         return true;
     if (m_prompts->message(attentionQuestion(
             MessageIcon::Warning, QStringLiteral("Идёт шифрование или расшифровка файла. Прервать и выйти?"),
@@ -291,6 +334,9 @@ bool TFmViewText::stopTransfersForExit()
     // The jobs go with the window; each discards its output when it stops.
     qDeleteAll(m_transfers);
     m_transfers.clear();
+    // An age job stops at its next read and leaves nothing; it reports to no one.
+    qDeleteAll(m_ageTransfers);
+    m_ageTransfers.clear();
     statusPanes->RzPrgrStat1->hide();
     statusPanes->RzPrgrStat1->setValue(0);
     return true;

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "age/age_file.h"
 #include "dialogs/file_univer.h"
 #include "dialogs/frame_info_file.h"
 #include "document/doc_container.h"
@@ -139,6 +140,34 @@ private slots:
         QVERIFY(noteShown);
         QCOMPARE(noteText, QStringLiteral("Июнь"));
         QCOMPARE(readAll(restored), content);
+    }
+
+    // The save dialog's age type writes an age file any age tool reads.
+    void encryptToAge()
+    {
+        FileFixture f;
+        const QByteArray content = QByteArray("age payload ").repeated(20000);
+        write(f.path(QStringLiteral("data.bin")), content);
+        f.prompts.answerDialog(choose(f.path(QStringLiteral("data.bin"))));
+        f.prompts.answerDialog([&](QDialog &dialog) {
+            auto &save = static_cast<TDlgFileUniver &>(dialog);
+            save.RzComBoxTip->setCurrentIndex(2);
+            save.RzComBoxTipChange(2);
+            save.RzComBoxNameFile->setEditText(f.path(QStringLiteral("data")));
+            save.RzBtnOkClick();
+            return save.result();
+        });
+        f.answerPassword(QStringLiteral("пароль"));
+        f.prompts.answerMessage(0);
+        f.window->N10CriptClick();
+        const QString target = f.path(QStringLiteral("data.age"));
+        f.waitForReport(QStringLiteral("Файл: ") + target + QStringLiteral(" зашифрован."));
+        AgeDecryptKeys keys;
+        keys.passphrase = QStringLiteral("пароль").toUtf8();
+        const AgeFileRead read = readAgeFile(target, keys);
+        QCOMPARE(read.result.status, AgeStatus::Ok);
+        QCOMPARE(read.payload, content);
+        QVERIFY(f.window->statusPanes->RzPrgrStat1->isHidden());
     }
 
     // An empty file makes a container of 21 + 2N bytes: N header words, here 2 + 8 + 1 + 9.
