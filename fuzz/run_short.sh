@@ -51,7 +51,9 @@ run() {
     local generated="${build}/fuzz-seeds/${target}"
     mkdir -p "${corpus}" "${artifacts}"
     rm -rf "${generated}"
-    QUORVEL_FUZZ_WRITE_SEEDS="${generated}" "${binary}" >/dev/null
+    # A target that writes seeds from its own writers does so and exits; for one that does not,
+    # -runs=0 makes the call run nothing instead of fuzzing without end.
+    QUORVEL_FUZZ_WRITE_SEEDS="${generated}" "${binary}" -runs=0 >/dev/null 2>&1
     local args=()
     [[ -f "${root}/fuzz/${target}.dict" ]] && args+=(-dict="${root}/fuzz/${target}.dict")
     [[ "${target}" == rtf_reader ]] && args+=(-dict="${root}/fuzz/rtf.dict" "${root}/tests/data/rtf")
