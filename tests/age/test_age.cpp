@@ -185,7 +185,12 @@ private slots:
         };
         for (const auto &flip : flips) {
             QByteArray bad = sealed;
-            bad[flip.at] = char(bad[flip.at] ^ 0x01);
+            // In the header's Base64 a character becomes another Base64 character, so the damage
+            // reaches the field rather than the encoding; elsewhere a bit flips.
+            if (flip.at > 0 && flip.at < headerEnd + 48)
+                bad[flip.at] = bad[flip.at] == 'A' ? 'B' : 'A';
+            else
+                bad[flip.at] = char(bad[flip.at] ^ 0x01);
             const AgeStatus status = decrypt(bad, keys).status;
             QVERIFY2(status == flip.expected || (flip.at == 30 && status == AgeStatus::NoMatch),
                      qPrintable(QStringLiteral("byte %1: %2").arg(flip.at).arg(ageStatusText(status))));
