@@ -150,11 +150,10 @@ int CommandLine::codePage() const
     return codePage;
 }
 
-QByteArray CommandLine::passphrase(PasswordUse use) const
+QByteArray CommandLine::passwordLine(PasswordUse use, QString &source) const
 {
     QByteArray line;
     Terminal::LineRead read = Terminal::LineRead::Ok;
-    QString source;
     if (m_parser.isSet(QStringLiteral("password-file"))) {
         const QString path = m_parser.value(QStringLiteral("password-file"));
         source = QStringLiteral("password file %1").arg(path);
@@ -201,12 +200,18 @@ QByteArray CommandLine::passphrase(PasswordUse use) const
                                       .arg(source)
                                       .arg(MaxPasswordBytes));
     }
-
-    const int page = codePage();
     if (use == PasswordUse::Encrypt && line.isEmpty() && !isSet(QStringLiteral("allow-empty-password")))
         throw CliError(ExitUsage, QStringLiteral("the password from %1 is empty; give --allow-empty-password "
                                                  "to encrypt without one")
                                       .arg(source));
+    return line;
+}
+
+QByteArray CommandLine::passphrase(PasswordUse use) const
+{
+    QString source;
+    QByteArray line = passwordLine(use, source);
+    const int page = codePage();
     if (!isValidUtf8(line))
         return line; // already the code page's bytes, as a password file saved in it holds them
     QString password = QString::fromUtf8(line);
@@ -223,6 +228,21 @@ QByteArray CommandLine::passphrase(PasswordUse use) const
                                       .arg(page));
     }
     return bytes;
+}
+
+QByteArray CommandLine::agePassphrase(PasswordUse use) const
+{
+    QString source;
+    QByteArray line = passwordLine(use, source);
+    if (isValidUtf8(line))
+        return line;
+    // A line in the code page (a password file saved in it) means the same characters, which
+    // age keys as UTF-8.
+    QString password = CodePage::toUnicode(line, codePage());
+    wipe(line);
+    QByteArray utf8 = password.toUtf8();
+    password.fill(QLatin1Char('\0'));
+    return utf8;
 }
 
 QByteArray readWholeFile(const QString &path)

@@ -74,6 +74,7 @@ public:
     QString positional(int index) const { return m_parser.positionalArguments().value(index); }
     bool isSet(const QString &name) const { return m_parser.isSet(name); }
     QString value(const QString &name) const { return m_parser.value(name); }
+    QStringList values(const QString &name) const { return m_parser.values(name); }
 
     // --codepage, else the settings' code page.
     int codePage() const;
@@ -81,8 +82,13 @@ public:
     // prompt on the terminal. A line that is valid UTF-8 is text, keyed in the code page;
     // any other line already is the code page's bytes (a password file saved in it).
     QByteArray passphrase(PasswordUse use) const;
+    // The same line for age, which keys passphrases as UTF-8 whatever the code page.
+    QByteArray agePassphrase(PasswordUse use) const;
 
 private:
+    // The password line from its source, with the refusals every format shares; source names it.
+    QByteArray passwordLine(PasswordUse use, QString &source) const;
+
     QStringList m_args;
     QCommandLineParser m_parser;
 };

@@ -1,26 +1,31 @@
-// age-keygen, and the age side of the encrypting and reading commands.
+// age-keygen, and the age side of the encrypting and decrypting commands. The commands that
+// hold a document whole (doc-open, doc-convert, ...) and info read age through age_support.
 
 #include "age/age_file.h"
 #include "cli/age_options.h"
+#include "cli/age_support.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "crypto/secure_wipe.h"
-#include "platform/settings_store.h"
-#include "platform/terminal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cstdio>
 
 namespace {
 
 const QStringList EncryptingCommands = {QStringLiteral("doc-encrypt"), QStringLiteral("file-encrypt")};
-const QStringList ReadingCommands = {QStringLiteral("info"),         QStringLiteral("doc-decrypt"),
-                                     QStringLiteral("doc-open"),     QStringLiteral("doc-convert"),
-                                     QStringLiteral("file-decrypt"), QStringLiteral("file-info")};
+// The streaming decryptions: the payload goes to a file (or a stream) chunk by chunk.
+const QStringList DecryptingCommands = {QStringLiteral("doc-decrypt"), QStringLiteral("file-decrypt")};
+// Every command that reads a file an age file may stand for.
+const QStringList ReadingCommands =
+    DecryptingCommands + QStringList{QStringLiteral("info"),        QStringLiteral("doc-open"),
+                                     QStringLiteral("doc-convert"), QStringLiteral("file-info"),
+                                     QStringLiteral("doc-map"),     QStringLiteral("doc-print")};
 const QString AgeSuffix = QStringLiteral(".age");
+const QString OutputOption = QStringLiteral("output");
 
 void wipe(QByteArray &secret)
 {
@@ -28,238 +33,125 @@ void wipe(QByteArray &secret)
     secret.clear();
 }
 
-int exitCodeFor(AgeStatus status)
+// The options of the age variant of a command; its usual options that mean nothing for age
+// are refused by the parser.
+void addCommonOptions(CommandLine &cl, bool encrypting)
 {
-    switch (status) {
-    case AgeStatus::Ok:
-        return ExitSuccess;
-    case AgeStatus::NoMatch:
-        return ExitWrongPassword;
-    case AgeStatus::NotAge:
-        return ExitNotContainer;
-    case AgeStatus::UnsupportedVersion:
-    case AgeStatus::WorkFactorTooHigh:
-        return ExitOtherVersion;
-    case AgeStatus::ArmorFailure:
-    case AgeStatus::HeaderFailure:
-    case AgeStatus::HmacFailure:
-    case AgeStatus::PayloadFailure:
-        return ExitDamaged;
-    case AgeStatus::ReadError:
-    case AgeStatus::WriteError:
-    case AgeStatus::CryptoError:
-        break;
-    }
-    return ExitIoError;
+    cl.parser().addOption({{QStringLiteral("o"), OutputOption}, QString(), QStringLiteral("file")});
+    if (!encrypting)
+        cl.parser().addOption({QStringLiteral("to-dir"), QString(), QStringLiteral("folder")});
+    cl.addForceOption();
+    cl.addPasswordOptions(encrypting);
 }
 
-// age keys passphrases as UTF-8 bytes, whatever the code page: any age tool must open the file.
-QByteArray agePassphrase(const QCommandLineParser &parser, bool encrypting)
+QList<AgeRecipient> recipientsOption(const CommandLine &cl)
 {
-    QByteArray line;
-    Terminal::LineRead read = Terminal::LineRead::Ok;
-    if (parser.isSet(QStringLiteral("password-file"))) {
-        QFile file(parser.value(QStringLiteral("password-file")));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw CliError(
-                ExitIoError,
-                QStringLiteral("cannot read password file %1: %2").arg(file.fileName(), file.errorString()));
-        read = Terminal::readLineFromFd(file.handle(), line, MaxPasswordBytes);
-    } else if (parser.isSet(QStringLiteral("password-fd"))) {
-        bool ok = false;
-        const int fd = parser.value(QStringLiteral("password-fd")).toInt(&ok);
-        if (!ok || fd < 0)
-            throw CliError(ExitUsage, QStringLiteral("--password-fd needs a file descriptor number"));
-        read = Terminal::readLineFromFd(fd, line, MaxPasswordBytes);
-    } else {
-        read = Terminal::readHiddenLine(QStringLiteral("Passphrase: "), line, MaxPasswordBytes);
-        if (read == Terminal::LineRead::Ok && encrypting) {
-            QByteArray again;
-            const bool same = Terminal::readHiddenLine(QStringLiteral("Repeat passphrase: "), again,
-                                                       MaxPasswordBytes) == Terminal::LineRead::Ok &&
-                              again == line;
-            wipe(again);
-            if (!same) {
-                wipe(line);
-                throw CliError(ExitUsage, QStringLiteral("the passphrases do not match"));
-            }
-        }
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    if (read != Terminal::LineRead::Ok) {
-        wipe(line);
-        throw CliError(
-            read == Terminal::LineRead::TooLong ? ExitUsage : ExitIoError,
-            QStringLiteral("no passphrase: give --password-file or --password-fd, or run on a terminal"));
-    }
-    if (encrypting && line.isEmpty())
-        throw CliError(ExitUsage, QStringLiteral("an empty passphrase is refused"));
-    return line;
-}
-
-int maxWorkFactor()
-{
-    // The setting beside the code page; the default is what age itself accepts.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
-                       QStringLiteral("quorvel"));
-    const int value = settings.value(QStringLiteral("AgeMaxWorkFactor"), AgeDefaultMaxWorkFactor).toInt();
-    return value >= 1 && value <= 30 ? value : AgeDefaultMaxWorkFactor;
-}
-
-QByteArray readKeyFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return file.read(1024 * 1024);
-}
-
-class AgeCommandLine
-{
-public:
-    AgeCommandLine(const QStringList &args, const QString &command) : m_args(args)
-    {
-        m_parser.addHelpOption();
-        m_parser.addPositionalArgument(QStringLiteral("FILE"), QString());
-        m_parser.addOption(
-            {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("file")});
-        m_parser.addOption({QStringLiteral("to-dir"), QString(), QStringLiteral("folder")});
-        m_parser.addOption({QStringLiteral("force"), QString()});
-        m_parser.addOption({QStringLiteral("password-file"), QString(), QStringLiteral("file")});
-        m_parser.addOption({QStringLiteral("password-fd"), QString(), QStringLiteral("n")});
-        m_parser.addOption({QStringLiteral("codepage"), QString(), QStringLiteral("n")});
-        m_parser.addOption({QStringLiteral("allow-empty-password"), QString()});
-        addAgeOptions(m_parser, command);
-    }
-    void parse()
-    {
-        if (!m_parser.parse(m_args))
-            throw CliError(ExitUsage, m_parser.errorText() + QStringLiteral(" (with an age file)"));
-        if (m_parser.positionalArguments().size() != 1)
-            throw CliError(ExitUsage, QStringLiteral("give one input file"));
-    }
-    QCommandLineParser &parser() { return m_parser; }
-    QString input() const { return m_parser.positionalArguments().value(0); }
-
-private:
-    QStringList m_args;
-    QCommandLineParser m_parser;
-};
-
-int encrypt(const QStringList &args)
-{
-    AgeCommandLine cl(args, args.first());
-    cl.parse();
-    QCommandLineParser &p = cl.parser();
-    const QString input = cl.input();
-    AgeEncryptRequest request;
-    request.armored = p.isSet(QStringLiteral("armor"));
-    QString error;
-    for (const QString &text : p.values(QStringLiteral("recipient"))) {
+    QList<AgeRecipient> recipients;
+    for (const QString &text : cl.values(QStringLiteral("recipient"))) {
         const auto recipient = AgeRecipient::parse(text.toLatin1());
         if (!recipient)
             throw CliError(ExitUsage, QStringLiteral("not an age recipient: %1").arg(text));
-        request.recipients.append(*recipient);
+        recipients.append(*recipient);
     }
-    for (const QString &path : p.values(QStringLiteral("recipients-file"))) {
-        const QList<AgeRecipient> recipients = parseAgeRecipients(readKeyFile(path), &error);
-        if (recipients.isEmpty())
+    for (const QString &path : cl.values(QStringLiteral("recipients-file"))) {
+        QString error;
+        const QList<AgeRecipient> fromFile = parseAgeRecipients(readWholeFile(path), &error);
+        if (fromFile.isEmpty())
             throw CliError(ExitUsage, QStringLiteral("%1: %2").arg(path, error));
-        request.recipients.append(recipients);
+        recipients.append(fromFile);
     }
-    const bool derived = !p.isSet(QStringLiteral("output"));
-    const QString outputPath = derived ? input + AgeSuffix : p.value(QStringLiteral("output"));
-    if (!p.isSet(QStringLiteral("force")) && derived && QFileInfo::exists(outputPath))
-        throw CliError(ExitIoError, QStringLiteral("%1 exists; give --force to replace it").arg(outputPath));
+    return recipients;
+}
+
+QFile &openInput(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    return file;
+}
+
+int encrypt(const QStringList &args)
+{
+    CommandLine cl(args, QString(), QStringLiteral("FILE"));
+    addCommonOptions(cl, true);
+    if (!cl.parse(1, 1))
+        return ExitSuccess;
+    const QString input = cl.positional(0);
+    AgeEncryptRequest request;
+    request.armored = cl.isSet(QStringLiteral("armor"));
+    request.recipients = recipientsOption(cl);
+    const OutputTarget output = cl.isSet(OutputOption) ? cl.checkedOutput(cl.value(OutputOption))
+                                                       : cl.checkedOutput(input + AgeSuffix, true);
     QFile in(input);
-    if (!in.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(input, in.errorString()));
+    openInput(in);
     if (request.recipients.isEmpty())
-        request.passphrase = agePassphrase(p, true);
-    OutputFile out(OutputTarget(outputPath, derived));
-    if (!out.open())
-        throw CliError(ExitIoError, out.errorString());
+        request.passphrase = cl.agePassphrase(PasswordUse::Encrypt);
+    OutputFile out(output);
+    if (!out.open()) {
+        if (request.passphrase)
+            wipe(*request.passphrase);
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
+    }
     const AgeEncryptResult result = encryptAge(in, out.device(), request);
     if (request.passphrase)
         wipe(*request.passphrase);
     if (result.status != AgeStatus::Ok)
-        throw CliError(exitCodeFor(result.status), QStringLiteral("%1: %2").arg(input, result.detail));
+        failAge(result.status, result.detail, result.status == AgeStatus::ReadError ? input : output.path);
     if (!out.commit())
-        throw CliError(ExitIoError, out.errorString());
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
     return ExitSuccess;
 }
 
-int read(const QStringList &args)
+// -o, or else the input's name without ".age", beside it or in --to-dir.
+OutputTarget decryptedOutput(const CommandLine &cl, const QString &input)
 {
-    const QString command = args.first();
-    AgeCommandLine cl(args, command);
-    cl.parse();
-    QCommandLineParser &p = cl.parser();
-    const QString input = cl.input();
-    QFile in(input);
-    if (!in.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(input, in.errorString()));
-    if (command == QLatin1String("info")) {
-        const AgeHeaderSummary summary = summarizeAge(in);
-        if (summary.status != AgeStatus::Ok)
-            throw CliError(exitCodeFor(summary.status), QStringLiteral("%1: %2").arg(input, summary.detail));
-        QString text = QStringLiteral("%1: age-encryption.org/v1%2, ")
-                           .arg(input, summary.armored ? QStringLiteral(" (armoured)") : QString());
-        text += summary.scryptWorkFactor
-                    ? QStringLiteral("passphrase (scrypt work factor %1)").arg(summary.scryptWorkFactor)
-                    : QStringLiteral("%1 X25519 recipient(s)").arg(summary.x25519Stanzas);
-        std::printf("%s\n", Terminal::escapeControls(text).toLocal8Bit().constData());
+    if (cl.isSet(OutputOption)) {
+        if (cl.isSet(QStringLiteral("to-dir")))
+            throw CliError(ExitUsage, QStringLiteral("give either -o or --to-dir, not both"));
+        return cl.checkedOutput(cl.value(OutputOption));
+    }
+    QString name = QFileInfo(input).fileName();
+    if (!name.endsWith(AgeSuffix, Qt::CaseInsensitive) || name.size() == AgeSuffix.size())
+        throw CliError(ExitUsage, QStringLiteral("%1 does not end in .age: give -o").arg(input));
+    name.chop(AgeSuffix.size());
+    const QString folder =
+        cl.isSet(QStringLiteral("to-dir")) ? cl.value(QStringLiteral("to-dir")) : QFileInfo(input).path();
+    return cl.checkedOutput(QDir(folder).filePath(name), true);
+}
+
+int decrypt(const QStringList &args)
+{
+    CommandLine cl(args, QString(), QStringLiteral("FILE"));
+    addCommonOptions(cl, false);
+    if (!cl.parse(1, 1))
         return ExitSuccess;
+    const QString input = cl.positional(0);
+    const OutputTarget output = decryptedOutput(cl, input);
+    QFile in(input);
+    AgeDecryptKeys keys = ageDecryptKeys(cl, openInput(in));
+    OutputFile out(output);
+    if (!out.open()) {
+        if (keys.passphrase)
+            wipe(*keys.passphrase);
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
     }
-    if (command != QLatin1String("doc-decrypt") && command != QLatin1String("file-decrypt"))
-        throw CliError(
-            ExitOtherVersion,
-            QStringLiteral("%1 does not read age files; decrypt it with doc-decrypt first").arg(command));
-
-    AgeDecryptKeys keys;
-    keys.maxWorkFactor = maxWorkFactor();
-    QString error;
-    for (const QString &path : p.values(QStringLiteral("identity"))) {
-        QByteArray text = readKeyFile(path);
-        const QList<AgeIdentity> identities = parseAgeIdentities(text, &error);
-        wipe(text);
-        if (identities.isEmpty())
-            throw CliError(ExitUsage, QStringLiteral("%1: %2").arg(path, error));
-        keys.identities.append(identities);
-    }
-    const AgeHeaderSummary summary = summarizeAge(in);
-    in.seek(0);
-    if (keys.identities.isEmpty() || summary.scryptWorkFactor > 0)
-        keys.passphrase = agePassphrase(p, false);
-
-    // The output: -o, or the input's name without ".age" (in --to-dir when given).
-    QString outputPath = p.value(QStringLiteral("output"));
-    const bool derived = outputPath.isEmpty();
-    if (derived) {
-        QString name = QFileInfo(input).fileName();
-        if (!name.endsWith(AgeSuffix, Qt::CaseInsensitive) || name.size() == AgeSuffix.size())
-            throw CliError(ExitUsage, QStringLiteral("%1 does not end in .age: give -o").arg(input));
-        name.chop(AgeSuffix.size());
-        const QString dir =
-            p.isSet(QStringLiteral("to-dir")) ? p.value(QStringLiteral("to-dir")) : QFileInfo(input).path();
-        outputPath = dir + QLatin1Char('/') + name;
-        if (!p.isSet(QStringLiteral("force")) && QFileInfo::exists(outputPath))
-            throw CliError(ExitIoError,
-                           QStringLiteral("%1 exists; give --force to replace it").arg(outputPath));
-    }
-    OutputFile out(OutputTarget(outputPath, derived));
-    if (!out.open())
-        throw CliError(ExitIoError, out.errorString());
-    const AgeDecryptResult result = decryptAge(in, out.device(), keys);
+    // A file appears only when complete; a stream cannot take back what it got, so it gets
+    // nothing before the whole payload has authenticated.
+    const AgeDecryptResult result = out.isStream() ? decryptAgeAuthenticatedFirst(in, out.device(), keys)
+                                                   : decryptAge(in, out.device(), keys);
     if (keys.passphrase)
         wipe(*keys.passphrase);
     if (result.status != AgeStatus::Ok) {
         out.discard();
-        throw CliError(exitCodeFor(result.status), QStringLiteral("%1: %2").arg(input, result.detail));
+        failAge(result.status, result.detail, result.status == AgeStatus::WriteError ? output.path : input);
     }
     if (!out.commit())
-        throw CliError(ExitIoError, out.errorString());
+        throw CliError(ExitIoError,
+                       QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
     return ExitSuccess;
 }
 
@@ -274,9 +166,9 @@ bool askedForAge(const QStringList &args)
     return false;
 }
 
-// The input of a reading command, found without knowing all of its options: the first argument
-// that is no option nor an option's value.
-QString readingInput(const QStringList &args)
+// The input of a decrypting command, found without knowing all of its options: the first
+// argument that is no option nor an option's value.
+QString decryptingInput(const QStringList &args)
 {
     static const QStringList valued = {QStringLiteral("-o"),
                                        QStringLiteral("--output"),
@@ -284,11 +176,7 @@ QString readingInput(const QStringList &args)
                                        QStringLiteral("--password-fd"),
                                        QStringLiteral("--codepage"),
                                        QStringLiteral("--identity"),
-                                       QStringLiteral("--to-dir"),
-                                       QStringLiteral("--type"),
-                                       QStringLiteral("--format"),
-                                       QStringLiteral("--styles"),
-                                       QStringLiteral("--older-structure")};
+                                       QStringLiteral("--to-dir")};
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--"))
             return args.value(i + 1);
@@ -323,7 +211,7 @@ void addAgeOptions(QCommandLineParser &parser, const QString &command)
             {QStringLiteral("identity"),
              QStringLiteral("age input (recognised by its header, binary or armoured): decrypt with "
                             "the identities in <file> (as age-keygen writes); repeatable. Without "
-                            "it the passphrase is asked. The output loses the \".age\" suffix."),
+                            "it the passphrase is asked. A decrypted file loses the \".age\" suffix."),
              QStringLiteral("file")});
     }
 }
@@ -335,13 +223,13 @@ std::optional<int> runAgeVariant(const QStringList &args)
         return std::nullopt;
     if (EncryptingCommands.contains(command) && askedForAge(args))
         return encrypt(args);
-    if (!ReadingCommands.contains(command))
+    if (!DecryptingCommands.contains(command))
         return std::nullopt;
-    QFile file(readingInput(args));
+    QFile file(decryptingInput(args));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || !probeAge(file).isAge)
         return std::nullopt;
     file.close();
-    return read(args);
+    return decrypt(args);
 }
 
 int runAgeKeygen(const QStringList &args)
@@ -350,7 +238,7 @@ int runAgeKeygen(const QStringList &args)
                    QStringLiteral("Generates an age X25519 identity: writes it to <file> (mode 0600) or "
                                   "standard output and prints its public key (age1...) on standard error."),
                    QString());
-    cl.parser().addOption({{QStringLiteral("o"), QStringLiteral("output")},
+    cl.parser().addOption({{QStringLiteral("o"), OutputOption},
                            QStringLiteral("Write the identity to <file>, never replacing one."),
                            QStringLiteral("file")});
     if (!cl.parse(0, 0))
@@ -360,18 +248,22 @@ int runAgeKeygen(const QStringList &args)
         throw CliError(ExitIoError, QStringLiteral("no random bytes from the system"));
     QByteArray text = formatAgeIdentityFile(*identity);
     const QByteArray recipient = identity->recipient().toString();
-    if (cl.isSet(QStringLiteral("output"))) {
-        QFile file(cl.value(QStringLiteral("output")));
+    if (cl.isSet(OutputOption)) {
+        QFile file(cl.value(OutputOption));
         // Created with the secret's mode from the start: no moment where others could read it.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                        QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(text) != text.size() || !file.flush()) {
             wipe(text);
-            throw CliError(ExitIoError,
-                           QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+            const QString cause = file.errorString();
+            if (file.isOpen())
+                file.remove();
+            throw CliError(ExitIoError, QStringLiteral("cannot write %1: %2").arg(file.fileName(), cause));
         }
-    } else {
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    } else if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
+               std::fflush(stdout) != 0) {
+        wipe(text);
+        throw CliError(ExitIoError, QStringLiteral("cannot write to standard output"));
     }
     wipe(text);
     std::fprintf(stderr, "Public key: %s\n", recipient.constData());

@@ -205,38 +205,44 @@ AgeProbe probeAge(QIODevice &in)
     return probe;
 }
 
-AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
+namespace {
+
+// Reads the header, finds the file key and checks the header's MAC; the input then stands at
+// the payload's nonce. headerBytes gets the header as read, MAC included.
+std::optional<Failure> openHeader(AgeInput &input, const AgeDecryptKeys &keys, AgeDecryptResult &result,
+                                  FileKey &fileKey, QByteArray &headerBytes)
 {
-    AgeDecryptResult result;
-    if (!resolveArmor(in, keys.format, result.armored))
-        return failed(result, AgeStatus::NotAge, QStringLiteral("not an age file"));
-    AgeInput input(in, result.armored);
     const AgeHeaderRead read = readAgeHeader(input);
     switch (read.error) {
     case AgeHeaderError::None:
         break;
     case AgeHeaderError::NotAge:
-        return failed(result, AgeStatus::NotAge, read.detail);
+        return Failure{AgeStatus::NotAge, read.detail};
     case AgeHeaderError::UnsupportedVersion:
-        return failed(result, AgeStatus::UnsupportedVersion, read.detail);
+        return Failure{AgeStatus::UnsupportedVersion, read.detail};
     case AgeHeaderError::Malformed:
-        return failed(result, AgeStatus::HeaderFailure, read.detail);
+        return Failure{AgeStatus::HeaderFailure, read.detail};
     case AgeHeaderError::Input:
-        return failed(result, inputStatus(input), read.detail);
+        return Failure{inputStatus(input), read.detail};
     }
     const AgeHeader &header = read.header;
     if (const auto failure = checkStanzas(header.stanzas, keys.maxWorkFactor))
-        return failed(result, failure->status, failure->detail);
-
-    FileKey fileKey;
+        return failure;
     if (const auto failure = findFileKey(header.stanzas, keys, fileKey, result.passphraseFile))
-        return failed(result, failure->status, failure->detail);
-    std::uint8_t mac[32];
-    if (!headerMac(fileKey, header.macInput, mac))
-        return failed(result, AgeStatus::CryptoError, QStringLiteral("HMAC failed"));
-    if (!sameBytes(mac, header.mac.constData(), 32))
-        return failed(result, AgeStatus::HmacFailure, QStringLiteral("the header's MAC does not match"));
+        return failure;
+    std::uint8_t expected[32];
+    if (!headerMac(fileKey, header.macInput, expected))
+        return Failure{AgeStatus::CryptoError, QStringLiteral("HMAC failed")};
+    if (!sameBytes(expected, header.mac.constData(), 32))
+        return Failure{AgeStatus::HmacFailure, QStringLiteral("the header's MAC does not match")};
+    headerBytes = header.macInput + header.mac;
+    return std::nullopt;
+}
 
+// The payload from its nonce to its end into out (none: authenticated only).
+AgeDecryptResult decryptPayload(AgeInput &input, QIODevice *out, const FileKey &fileKey,
+                                AgeDecryptResult result)
+{
     char nonce[AgeStream::NonceBytes];
     const qint64 got = input.read(nonce, sizeof nonce);
     if (got < 0)
@@ -248,6 +254,7 @@ AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys 
                                "payload", payloadKey.data(), payloadKey.size()))
         return failed(result, AgeStatus::CryptoError, QStringLiteral("HKDF failed"));
 
+    result.payloadBytes = 0;
     switch (AgeStream::decrypt(input, out, payloadKey.data(), &result.payloadBytes)) {
     case AgeStream::Result::Ok:
         result.status = AgeStatus::Ok;
@@ -266,11 +273,54 @@ AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys 
     case AgeStream::Result::ReadError:
         return failed(result, inputStatus(input), input.errorDetail());
     case AgeStream::Result::WriteError:
-        return failed(result, AgeStatus::WriteError, out.errorString());
+        return failed(result, AgeStatus::WriteError, out ? out->errorString() : QString());
     case AgeStream::Result::CryptoError:
         break;
     }
     return failed(result, AgeStatus::CryptoError, QStringLiteral("ChaCha20-Poly1305 failed"));
+}
+
+} // namespace
+
+AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
+{
+    AgeDecryptResult result;
+    if (!resolveArmor(in, keys.format, result.armored))
+        return failed(result, AgeStatus::NotAge, QStringLiteral("not an age file"));
+    AgeInput input(in, result.armored);
+    FileKey fileKey;
+    QByteArray header;
+    if (const auto failure = openHeader(input, keys, result, fileKey, header))
+        return failed(result, failure->status, failure->detail);
+    return decryptPayload(input, &out, fileKey, result);
+}
+
+AgeDecryptResult decryptAgeAuthenticatedFirst(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
+{
+    if (in.isSequential())
+        return decryptAge(in, out, keys);
+    const qint64 start = in.pos();
+    AgeDecryptResult result;
+    if (!resolveArmor(in, keys.format, result.armored))
+        return failed(result, AgeStatus::NotAge, QStringLiteral("not an age file"));
+    FileKey fileKey;
+    QByteArray header;
+    {
+        AgeInput input(in, result.armored);
+        if (const auto failure = openHeader(input, keys, result, fileKey, header))
+            return failed(result, failure->status, failure->detail);
+        result = decryptPayload(input, nullptr, fileKey, result);
+        if (result.status != AgeStatus::Ok)
+            return result;
+    }
+    // The second pass derives no key again: the header must be the one the file key came from.
+    if (!in.seek(start))
+        return failed(result, AgeStatus::ReadError, in.errorString());
+    AgeInput input(in, result.armored);
+    const AgeHeaderRead again = readAgeHeader(input);
+    if (again.error != AgeHeaderError::None || again.header.macInput + again.header.mac != header)
+        return failed(result, AgeStatus::HeaderFailure, QStringLiteral("the file changed while it was read"));
+    return decryptPayload(input, &out, fileKey, result);
 }
 
 AgeEncryptResult encryptAge(QIODevice &in, QIODevice &out, const AgeEncryptRequest &request)

@@ -76,6 +76,11 @@ struct AgeDecryptResult
 // authenticated plaintext, but on a payload failure it has the chunks before the damage, so a
 // caller writing a file must discard it unless the status is Ok.
 [[nodiscard]] AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys);
+// For an out that cannot take back what it got (a pipe, a terminal): the whole payload is
+// authenticated before its first byte is written, at the cost of reading the input twice. A
+// sequential in cannot be read twice and is decrypted as decryptAge does.
+[[nodiscard]] AgeDecryptResult decryptAgeAuthenticatedFirst(QIODevice &in, QIODevice &out,
+                                                            const AgeDecryptKeys &keys);
 
 struct AgeEncryptRequest
 {

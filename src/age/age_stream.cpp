@@ -86,7 +86,7 @@ Result encrypt(QIODevice &plain, AgeOutput &out, const std::uint8_t key[32], qin
     }
 }
 
-Result decrypt(AgeInput &in, QIODevice &out, const std::uint8_t key[32], qint64 *bytes)
+Result decrypt(AgeInput &in, QIODevice *out, const std::uint8_t key[32], qint64 *bytes)
 {
     AgeCrypto::ChaChaPoly aead;
     std::vector<std::uint8_t> sealed(SealedChunkBytes);
@@ -114,7 +114,7 @@ Result decrypt(AgeInput &in, QIODevice &out, const std::uint8_t key[32], qint64 
         }
         if (!opened)
             return Result::Tag;
-        if (size > 16 && out.write(plain.chars(), size - 16) != size - 16)
+        if (out && size > 16 && out->write(plain.chars(), size - 16) != size - 16)
             return Result::WriteError;
         total += size - 16;
         if (bytes)

@@ -33,7 +33,7 @@ enum class Result
 [[nodiscard]] Result encrypt(QIODevice &plain, AgeOutput &out, const std::uint8_t key[32],
                              qint64 *bytes = nullptr);
 // Opens chunk after chunk, writing each to out only once it has authenticated (so on a failure
-// out holds the chunks before it).
-[[nodiscard]] Result decrypt(AgeInput &in, QIODevice &out, const std::uint8_t key[32],
+// out holds the chunks before it). Without out, the chunks are authenticated and dropped.
+[[nodiscard]] Result decrypt(AgeInput &in, QIODevice *out, const std::uint8_t key[32],
                              qint64 *bytes = nullptr);
 } // namespace AgeStream

@@ -1,0 +1,91 @@
+#include "cli/age_support.h"
+
+#include "cli/cli_common.h"
+#include "crypto/secure_wipe.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+int maxWorkFactor()
+{
+    // The setting beside the code page; the default is what age itself accepts.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
+                       QStringLiteral("quorvel"));
+    const int value = settings.value(QStringLiteral("AgeMaxWorkFactor"), AgeDefaultMaxWorkFactor).toInt();
+    return value >= 1 && value <= 30 ? value : AgeDefaultMaxWorkFactor;
+}
+
+// Key files are small; a bound keeps a wrong path (a device, a huge file) from being read whole.
+QByteArray readKeyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return file.read(1024 * 1024);
+}
+
+AgeHeaderSummary readSummary(QIODevice &in, const QString &path)
+{
+    const qint64 start = in.pos();
+    const AgeHeaderSummary summary = summarizeAge(in);
+    if (summary.status != AgeStatus::Ok)
+        failAge(summary.status, summary.detail, path);
+    if (!in.seek(start))
+        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
+    return summary;
+}
+
+} // namespace
+
+int exitCodeFor(AgeStatus status)
+{
+    switch (status) {
+    case AgeStatus::Ok:
+        return ExitSuccess;
+    case AgeStatus::NoMatch:
+        return ExitWrongPassword;
+    case AgeStatus::NotAge:
+        return ExitNotContainer;
+    case AgeStatus::UnsupportedVersion:
+    case AgeStatus::WorkFactorTooHigh:
+        return ExitOtherVersion;
+    case AgeStatus::ArmorFailure:
+    case AgeStatus::HeaderFailure:
+    case AgeStatus::HmacFailure:
+    case AgeStatus::PayloadFailure:
+        return ExitDamaged;
+    case AgeStatus::ReadError:
+    case AgeStatus::WriteError:
+    case AgeStatus::CryptoError:
+        break;
+    }
+    return ExitIoError;
+}
+
+void failAge(AgeStatus status, const QString &detail, const QString &path)
+{
+    throw CliError(exitCodeFor(status),
+                   QStringLiteral("%1: %2").arg(path, detail.isEmpty() ? ageStatusText(status) : detail));
+}
+
+AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
+{
+    const QString path = cl.positional(0);
+    const AgeHeaderSummary summary = readSummary(in, path);
+    AgeDecryptKeys keys;
+    keys.maxWorkFactor = maxWorkFactor();
+    QString error;
+    for (const QString &keyFile : cl.values(QStringLiteral("identity"))) {
+        QByteArray text = readKeyFile(keyFile);
+        const QList<AgeIdentity> identities = parseAgeIdentities(text, &error);
+        secureWipe(text.data(), size_t(text.size()));
+        if (identities.isEmpty())
+            throw CliError(ExitUsage, QStringLiteral("%1: %2").arg(keyFile, error));
+        keys.identities.append(identities);
+    }
+    if (keys.identities.isEmpty() || summary.scryptWorkFactor > 0)
+        keys.passphrase = cl.agePassphrase(PasswordUse::Decrypt);
+    return keys;
+}

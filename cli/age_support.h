@@ -1,0 +1,21 @@
+#pragma once
+
+#include "age/age_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CommandLine;
+class QFile;
+
+// What the commands share for age input, found by its header whatever the command.
+
+// The exit code for an age outcome, as the other formats map theirs.
+int exitCodeFor(AgeStatus status);
+// Ends the command with that exit code and a message naming path.
+[[noreturn]] void failAge(AgeStatus status, const QString &detail, const QString &path);
+
+// The keys for in: the identities of --identity, and the passphrase when the header holds an
+// scrypt stanza or no identity was given. A header that cannot be read fails here, before any
+// password is asked.
+AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in);

@@ -1,0 +1,346 @@
+// quorvel-cli on age files: the encrypting commands with --format age, the reading commands
+// telling age by its header, age-keygen, and what a damaged file gets.
+
+#include "support/cli_runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString Passphrase = QStringLiteral("age пароль");
+
+// A payload of several chunks (64 KiB each), not a repeating pattern.
+QByteArray multiChunkPayload()
+{
+    QByteArray data;
+    for (int i = 0; data.size() < 150000; ++i)
+        data += QByteArray::number(i * 7919) + ' ';
+    return data;
+}
+
+// An identity made by age-keygen -o, and the recipient it printed.
+struct AgeKey
+{
+    QString identityFile;
+    QString recipient;
+};
+
+AgeKey makeKey(const CliRunner &cli, const QString &name)
+{
+    const auto r = cli.run({QStringLiteral("age-keygen"), QStringLiteral("-o"), cli.path(name)});
+    if (r.exitCode != 0)
+        qFatal("age-keygen failed: %s", r.err.constData());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("age1[0-9a-z]+")).match(QString::fromLatin1(r.err));
+    return {cli.path(name), match.captured()};
+}
+
+// Every file in the test folder, so a test sees whatever a command left behind.
+QStringList filesIn(const CliRunner &cli)
+{
+    return QDir(cli.path(QString())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray flipped(QByteArray data, qsizetype at)
+{
+    data[at] = char(data[at] ^ 0x01);
+    return data;
+}
+
+// Where the header ends: just after the MAC line.
+qsizetype headerEnd(const QByteArray &file)
+{
+    return file.indexOf('\n', file.indexOf("\n---") + 1) + 1;
+}
+
+} // namespace
+
+class TestCliAge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("encrypt");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("armor");
+        QTest::addColumn<QByteArray>("payload");
+        const QByteArray rtf("{\\rtf1\\ansi Привет}");
+        QTest::newRow("doc, passphrase file") << "doc-encrypt"
+                                              << "passphrase" << false << rtf;
+        QTest::newRow("doc, passphrase fd, armoured") << "doc-encrypt"
+                                                      << "passphrase-fd" << true << rtf;
+        QTest::newRow("file, recipient, several chunks") << "file-encrypt"
+                                                         << "recipient" << false << multiChunkPayload();
+        QTest::newRow("file, two recipients, armoured, several chunks")
+            << "file-encrypt"
+            << "two recipients" << true << multiChunkPayload();
+        QTest::newRow("file, recipients file, empty") << "file-encrypt"
+                                                      << "recipients-file" << false << QByteArray();
+        QTest::newRow("file, passphrase, exactly one chunk")
+            << "file-encrypt"
+            << "passphrase" << false << QByteArray(64 * 1024, 'x');
+    }
+    // FILE becomes FILE.age and comes back under its name without ".age".
+    void roundTrip()
+    {
+        QFETCH(QString, encrypt);
+        QFETCH(QString, keys);
+        QFETCH(bool, armor);
+        QFETCH(QByteArray, payload);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const QString input = cli.writeFile(QStringLiteral("note.rtf"), payload);
+        QStringList encryptArgs = {encrypt, input, QStringLiteral("--format"), QStringLiteral("age")};
+        QStringList decryptArgs = {encrypt == QLatin1String("doc-encrypt") ? QStringLiteral("doc-decrypt")
+                                                                           : QStringLiteral("file-decrypt"),
+                                   cli.path(QStringLiteral("note.rtf.age"))};
+        QByteArray stdinData;
+        if (keys == QLatin1String("passphrase")) {
+            encryptArgs << QStringLiteral("--password-file") << pw;
+            decryptArgs << QStringLiteral("--password-file") << pw;
+        } else if (keys == QLatin1String("passphrase-fd")) {
+            encryptArgs << QStringLiteral("--password-fd") << QStringLiteral("0");
+            decryptArgs << QStringLiteral("--password-fd") << QStringLiteral("0");
+            stdinData = Passphrase.toUtf8() + '\n';
+        } else {
+            const AgeKey first = makeKey(cli, QStringLiteral("first.key"));
+            const AgeKey second = makeKey(cli, QStringLiteral("second.key"));
+            if (keys == QLatin1String("recipients-file")) {
+                encryptArgs << QStringLiteral("--recipients-file")
+                            << cli.writeFile(QStringLiteral("recipients.txt"),
+                                             "# team\n\n" + first.recipient.toLatin1() + "\r\n");
+            } else {
+                encryptArgs << QStringLiteral("--recipient") << first.recipient;
+                if (keys == QLatin1String("two recipients"))
+                    encryptArgs << QStringLiteral("--recipient") << second.recipient;
+            }
+            // With two recipients, the second's identity alone opens the file.
+            decryptArgs << QStringLiteral("--identity")
+                        << (keys == QLatin1String("two recipients") ? second : first).identityFile;
+        }
+        if (armor)
+            encryptArgs << QStringLiteral("--armor");
+
+        auto r = cli.run(encryptArgs, stdinData);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QByteArray encrypted = cli.readFile(QStringLiteral("note.rtf.age"));
+        QVERIFY(
+            encrypted.startsWith(armor ? "-----BEGIN AGE ENCRYPTED FILE-----\n" : "age-encryption.org/v1\n"));
+        QVERIFY(!encrypted.contains(payload.left(32)) || payload.isEmpty());
+
+        QVERIFY(QFile::remove(input));
+        r = cli.run(decryptArgs, stdinData);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(cli.readFile(QStringLiteral("note.rtf")), payload);
+    }
+
+    void decryptToStandardOutput()
+    {
+        CliRunner cli;
+        const AgeKey key = makeKey(cli, QStringLiteral("k"));
+        const QByteArray payload = multiChunkPayload();
+        auto r = cli.run({QStringLiteral("file-encrypt"), cli.writeFile(QStringLiteral("p"), payload),
+                          QStringLiteral("--format=age"), QStringLiteral("--recipient"), key.recipient,
+                          QStringLiteral("-o"), cli.path(QStringLiteral("named.bin"))});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        // Recognised by its header: the name need not end in .age when -o is given.
+        r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("named.bin")),
+                     QStringLiteral("--identity"), key.identityFile, QStringLiteral("-o"),
+                     QStringLiteral("-")});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.out, payload);
+    }
+
+    // age-keygen creates the identity readable by its owner alone, prints the recipient and
+    // never replaces a file.
+    void keygen()
+    {
+        CliRunner cli;
+        const QString path = cli.path(QStringLiteral("id.txt"));
+        auto r = cli.run({QStringLiteral("age-keygen"), QStringLiteral("-o"), path});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        struct stat info
+        {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        const QByteArray identity = cli.readFile(QStringLiteral("id.txt"));
+        QVERIFY(identity.contains("\nAGE-SECRET-KEY-1"));
+        const QByteArray recipient = QRegularExpression(QStringLiteral("age1[0-9a-z]{58}"))
+                                         .match(QString::fromLatin1(r.err))
+                                         .captured()
+                                         .toLatin1();
+        QVERIFY2(!recipient.isEmpty(), r.err.constData());
+        QVERIFY(identity.contains("# public key: " + recipient + '\n'));
+        QVERIFY(r.out.isEmpty());
+
+        r = cli.run({QStringLiteral("age-keygen"), QStringLiteral("-o"), path});
+        QCOMPARE(r.exitCode, 7);
+        QCOMPARE(cli.readFile(QStringLiteral("id.txt")), identity);
+
+        // Without -o the identity goes to standard output; each run makes a new one.
+        r = cli.run({QStringLiteral("age-keygen")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains("\nAGE-SECRET-KEY-1"));
+        QVERIFY(!r.out.contains(identity.mid(identity.indexOf("AGE-SECRET"))));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("armor");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("wrong passphrase") << "wrong passphrase" << false << 3;
+        QTest::newRow("no matching identity") << "other identity" << false << 3;
+        QTest::newRow("not age nor a container") << "plain" << false << 4;
+        QTest::newRow("header MAC") << "mac" << false << 5;
+        QTest::newRow("bit in the last chunk") << "last chunk" << false << 5;
+        QTest::newRow("bit in the first chunk") << "first chunk" << false << 5;
+        QTest::newRow("cut inside a chunk") << "cut inside" << false << 5;
+        QTest::newRow("cut after a full chunk") << "cut at chunk" << false << 5;
+        QTest::newRow("cut after the header") << "cut after header" << false << 5;
+        QTest::newRow("data after the last chunk") << "trailing" << false << 5;
+        QTest::newRow("armour line dropped") << "drop line" << true << 5;
+        QTest::newRow("armour without end line") << "cut end line" << true << 5;
+        QTest::newRow("other age version") << "version" << false << 6;
+    }
+    // Whatever is wrong, the exit code tells it, and neither a file nor standard output gets
+    // a byte: not even the chunks before the damage.
+    void failures()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, armor);
+        QFETCH(int, exitCode);
+        CliRunner cli;
+        const AgeKey key = makeKey(cli, QStringLiteral("key.txt"));
+        const AgeKey otherKey = makeKey(cli, QStringLiteral("other.txt"));
+        const QByteArray payload = multiChunkPayload();
+        QStringList encryptArgs = {QStringLiteral("file-encrypt"),
+                                   cli.writeFile(QStringLiteral("doc"), payload), QStringLiteral("--format"),
+                                   QStringLiteral("age")};
+        const bool passphrase = damage == QLatin1String("wrong passphrase");
+        if (passphrase)
+            encryptArgs << QStringLiteral("--password-file") << cli.passwordFile(Passphrase);
+        else
+            encryptArgs << QStringLiteral("--recipient") << key.recipient;
+        if (armor)
+            encryptArgs << QStringLiteral("--armor");
+        QCOMPARE(cli.run(encryptArgs).exitCode, 0);
+        QVERIFY(QFile::remove(cli.path(QStringLiteral("doc"))));
+
+        QByteArray file = cli.readFile(QStringLiteral("doc.age"));
+        const qsizetype payloadStart = headerEnd(file) + 16;
+        if (damage == QLatin1String("plain"))
+            file = "just some text";
+        else if (damage == QLatin1String("mac"))
+            file = flipped(file, headerEnd(file) - 3);
+        else if (damage == QLatin1String("last chunk"))
+            file = flipped(file, file.size() - 20);
+        else if (damage == QLatin1String("first chunk"))
+            file = flipped(file, payloadStart + 100);
+        else if (damage == QLatin1String("cut inside"))
+            file.chop(1000);
+        else if (damage == QLatin1String("cut at chunk"))
+            file.truncate(payloadStart + 2 * (64 * 1024 + 16));
+        else if (damage == QLatin1String("cut after header"))
+            file.truncate(payloadStart);
+        else if (damage == QLatin1String("trailing"))
+            file += '\0';
+        else if (damage == QLatin1String("drop line"))
+            file.remove(file.indexOf('\n', 200) + 1, 65);
+        else if (damage == QLatin1String("cut end line"))
+            file.truncate(file.indexOf("-----END"));
+        else if (damage == QLatin1String("version"))
+            file.replace("age-encryption.org/v1", "age-encryption.org/v2");
+        cli.writeFile(QStringLiteral("doc.age"), file);
+
+        QStringList decryptArgs = {QStringLiteral("file-decrypt"), cli.path(QStringLiteral("doc.age"))};
+        if (passphrase)
+            decryptArgs << QStringLiteral("--password-file") << cli.passwordFile(QStringLiteral("not it"));
+        else if (damage != QLatin1String("plain"))
+            decryptArgs << QStringLiteral("--identity")
+                        << (damage == QLatin1String("other identity") ? otherKey : key).identityFile;
+        else
+            decryptArgs << QStringLiteral("--password-file") << cli.passwordFile(Passphrase);
+        const QStringList before = filesIn(cli);
+        auto r = cli.run(decryptArgs);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QVERIFY(!r.err.isEmpty());
+        QCOMPARE(filesIn(cli), before);
+
+        r = cli.run(decryptArgs << QStringLiteral("-o") << QStringLiteral("-"));
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(filesIn(cli), before);
+    }
+
+    // The outputs follow the rules of the other formats: an existing file needs --force, a
+    // folder that is not there is an input/output error, and so is a missing input.
+    void outputsAndInputs()
+    {
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const QString input = cli.writeFile(QStringLiteral("a.txt"), "text");
+        const QString kept = cli.writeFile(QStringLiteral("kept.age"), "keep me");
+        const QStringList encrypt = {QStringLiteral("doc-encrypt"),     input,
+                                     QStringLiteral("--format"),        QStringLiteral("age"),
+                                     QStringLiteral("--password-file"), pw};
+        auto r = cli.run(QStringList(encrypt) << QStringLiteral("-o") << kept);
+        QCOMPARE(r.exitCode, 7);
+        QCOMPARE(cli.readFile(QStringLiteral("kept.age")), QByteArray("keep me"));
+        r = cli.run(QStringList(encrypt) << QStringLiteral("-o") << kept << QStringLiteral("--force"));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        r = cli.run({QStringLiteral("doc-decrypt"), kept, QStringLiteral("--password-file"), pw,
+                     QStringLiteral("-o"), cli.path(QStringLiteral("missing/a.txt"))});
+        QCOMPARE(r.exitCode, 7);
+        // The derived name exists: kept unless --force.
+        r = cli.run({QStringLiteral("doc-decrypt"), kept, QStringLiteral("--password-file"), pw});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(cli.readFile(QStringLiteral("kept")), QByteArray("text"));
+        cli.writeFile(QStringLiteral("kept"), "mine");
+        r = cli.run({QStringLiteral("doc-decrypt"), kept, QStringLiteral("--password-file"), pw});
+        QCOMPARE(r.exitCode, 7);
+        QCOMPARE(cli.readFile(QStringLiteral("kept")), QByteArray("mine"));
+
+        r = cli.run({QStringLiteral("file-encrypt"), cli.path(QStringLiteral("none")),
+                     QStringLiteral("--format"), QStringLiteral("age"), QStringLiteral("--password-file"),
+                     pw});
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY(!QFileInfo::exists(cli.path(QStringLiteral("none.age"))));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("not a recipient")
+            << QStringList{QStringLiteral("--recipient"), QStringLiteral("age1nope")};
+        QTest::newRow("identity as recipient") << QStringList{
+            QStringLiteral("--recipient"),
+            QStringLiteral("AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ")};
+        QTest::newRow("empty passphrase")
+            << QStringList{QStringLiteral("--password-fd"), QStringLiteral("0")};
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        CliRunner cli;
+        const auto r =
+            cli.run(QStringList{QStringLiteral("file-encrypt"), cli.writeFile(QStringLiteral("a"), "x"),
+                                QStringLiteral("--format"), QStringLiteral("age")}
+                        << args,
+                    "\n");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!QFileInfo::exists(cli.path(QStringLiteral("a.age"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliAge)
+#include "test_cli_age.moc"
