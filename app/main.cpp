@@ -2,6 +2,8 @@
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 #include "platform/settings_store.h"
+#include "recovery/recovery_keys.h"
+#include "shell/document_recovery.h"
 #include "shell/program_version.h"
 #include "shell/themes.h"
 #include "shell/viewtext.h"
@@ -51,5 +53,6 @@ int main(int argc, char *argv[])
 
     TFmViewText window(QApplication::arguments().mid(1));
     window.show();
+    window.startRecovery(std::make_unique<KeychainRecoveryKeyStore>(), DocumentRecovery::defaultFolder());
     return app.exec();
 }

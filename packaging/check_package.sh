@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${QUORVEL_PKG_BUILD_DIR:-build-pkg}
 app_id=org.quorvel.Quorvel
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libx11-dev libqt6svg6
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libx11-dev libqt6svg6 qtkeychain-qt6-dev libssl-dev
           help2man scdoc dpkg-dev file lintian desktop-file-utils appstream shared-mime-info
           libglib2.0-bin man-db xvfb xauth xdotool)
 missing=()

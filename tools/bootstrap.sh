@@ -8,7 +8,8 @@ mode=${1:-}
 shift || true
 case "$mode" in run | test) ;; *) echo "usage: tools/bootstrap.sh run|test" >&2; exit 2 ;; esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libx11-dev libqt6svg6 breeze-icon-theme poppler-utils libssl-dev age)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libx11-dev libqt6svg6 breeze-icon-theme poppler-utils libssl-dev age
+          qtkeychain-qt6-dev gnome-keyring dbus-daemon xvfb xauth xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

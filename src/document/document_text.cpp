@@ -42,21 +42,25 @@ QByteArray save(const QTextDocument &document, const SaveOptions &options)
     return TextList::encode(plainText(document), options.encoding, options.codePage);
 }
 
+void appendPlainText(QString &text, const QTextBlock &block)
+{
+    if (block != block.document()->begin())
+        text.append(u'\n');
+    const QString line = block.text();
+    for (QChar c : line) {
+        if (c == QChar::LineSeparator)
+            text.append(u'\n');
+        else if (c != QChar::ObjectReplacementCharacter && c.unicode() != 0xFDD0 && c.unicode() != 0xFDD1)
+            text.append(c);
+    }
+}
+
 QString plainText(const QTextDocument &document)
 {
     QString text;
     text.reserve(document.characterCount());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            text.append(u'\n');
-        const QString line = block.text();
-        for (QChar c : line) {
-            if (c == QChar::LineSeparator)
-                text.append(u'\n');
-            else if (c != QChar::ObjectReplacementCharacter && c.unicode() != 0xFDD0 && c.unicode() != 0xFDD1)
-                text.append(c);
-        }
-    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        appendPlainText(text, block);
     return text;
 }
 

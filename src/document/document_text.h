@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class QTextBlock;
 class QTextDocument;
 
 // How a document's text gets into and out of the editor: the rules of its rich-edit control's
@@ -54,6 +55,8 @@ struct SaveOptions
 // The text with paragraphs separated by '\n'; a line break inside a paragraph also becomes
 // '\n' and pictures are left out, as the control writes plain text.
 QString plainText(const QTextDocument &document);
+// One paragraph of plainText, with the '\n' that separates it from the one before.
+void appendPlainText(QString &text, const QTextBlock &block);
 
 struct TextRun
 {

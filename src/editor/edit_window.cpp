@@ -30,6 +30,7 @@ TFmEditWindow::TFmEditWindow(EditorHost &host, QWidget *parent) : QMdiSubWindow(
     buildControls();
     buildPopupMenu();
     FormCreate();
+    m_host.editWindowCreated(*this);
 }
 
 TFmEditWindow::~TFmEditWindow() = default;

@@ -102,7 +102,7 @@ void TFmEditWindow::overwriteText()
     MOpenFile = true;
     QTextDocument *text = RzRichEdit1->document();
     text->setParent(nullptr);
-    RzRichEdit1->setDocument(new QTextDocument(RzRichEdit1));
+    RzRichEdit1->replaceDocument(new QTextDocument(RzRichEdit1));
     text->setDocumentLayout(new NoLayout(text));
     text->setUndoRedoEnabled(false);
     const int length = text->characterCount() - 1;

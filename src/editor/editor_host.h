@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QStringView>
 
 #include <cstdint>
@@ -44,4 +45,6 @@ public:
     // The close question's "Да": save in place when the window has a file name, else save under
     // a new name.
     virtual void saveDocument(TFmEditWindow &window) = 0;
+    // A new editor window, made but not yet filled (the autosave starts watching it here).
+    virtual void editWindowCreated(TFmEditWindow &window) { Q_UNUSED(window); }
 };

@@ -21,7 +21,25 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     // Pictures stay encoded in the document and are decoded at the size shown.
     PictureDisplay::install(document());
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::reportCaret);
+    followDocument();
     keepSelectionVisible();
+}
+
+void RichEdit::followDocument()
+{
+    connect(document(), &QTextDocument::modificationChanged, this, &RichEdit::modificationChanged);
+}
+
+void RichEdit::replaceDocument(QTextDocument *replacement)
+{
+    QTextDocument *previous = document();
+    const bool wasModified = previous->isModified();
+    disconnect(previous, &QTextDocument::modificationChanged, this, &RichEdit::modificationChanged);
+    emit documentReplaced();
+    setDocument(replacement);
+    followDocument();
+    if (replacement->isModified() != wasModified)
+        emit modificationChanged(replacement->isModified());
 }
 
 // The selection stays as visible without the focus as with it, so what a search found, or what
@@ -187,22 +205,26 @@ DocumentText::LoadResult RichEdit::loadFromData(QByteArrayView data, int codePag
     // the pictures' handler comes only once the document is read.
     const DocumentText::LoadResult result = DocumentText::load(*loaded, data, mode, codePage);
     PictureDisplay::install(loaded);
-    // The document it replaces goes with it, unless someone else owns it.
-    setDocument(loaded);
+    replaceDocument(loaded);
     m_textEncoding = result.encoding;
     moveCursor(QTextCursor::Start);
     setModified(false);
     return result;
 }
 
-QByteArray RichEdit::saveToData(int codePage) const
+DocumentText::SaveOptions RichEdit::saveOptions(int codePage) const
 {
     DocumentText::SaveOptions options;
     options.mode = m_plainTextMode ? DocumentText::Mode::Plain : DocumentText::Mode::Rich;
     options.encoding = m_textEncoding;
     options.codePage = codePage;
     options.defaultCharset = m_defaultCharset;
-    return DocumentText::save(*document(), options);
+    return options;
+}
+
+QByteArray RichEdit::saveToData(int codePage) const
+{
+    return DocumentText::save(*document(), saveOptions(codePage));
 }
 
 void RichEdit::reportCaret()

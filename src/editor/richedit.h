@@ -77,6 +77,10 @@ public:
     // is remembered for saving. Clears the modified flag.
     DocumentText::LoadResult loadFromData(QByteArrayView data, int codePage);
     QByteArray saveToData(int codePage) const;
+    // How saveToData writes, for a caller that saves the document itself (a few paragraphs at a time).
+    DocumentText::SaveOptions saveOptions(int codePage) const;
+    // Puts another document in place; the one it replaces goes unless someone else owns it.
+    void replaceDocument(QTextDocument *document);
     TextEncoding textEncoding() const { return m_textEncoding; }
     void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
 
@@ -89,6 +93,10 @@ signals:
     void clicked();
     void keyReleased();
     void mouseLeft();
+    // The document's modified flag changed, whichever document the control shows.
+    void modificationChanged(bool modified);
+    // Another document was put in place: what held the old one must let it go.
+    void documentReplaced();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -101,6 +109,7 @@ protected:
 
 private:
     void reportCaret();
+    void followDocument();
     void keepSelectionVisible();
     QTextCharFormat formatAt(int position) const;
 

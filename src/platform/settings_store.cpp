@@ -49,4 +49,23 @@ QString readFileToolPassphrase()
     return open()->value(Keys::FileToolPassphrase, DefaultFileToolPassphrase).toString();
 }
 
+bool readAutosaveEnabled()
+{
+    return open()->value(Keys::AutosaveEnabled, true).toBool();
+}
+
+int readAutosaveInterval()
+{
+    bool ok = false;
+    const int value = open()->value(Keys::AutosaveInterval, DefaultAutosaveInterval).toInt(&ok);
+    return ok && value >= 1 ? value : DefaultAutosaveInterval;
+}
+
+void writeAutosave(bool enabled, int intervalSeconds)
+{
+    const std::unique_ptr<QSettings> settings = open();
+    settings->setValue(Keys::AutosaveEnabled, enabled);
+    settings->setValue(Keys::AutosaveInterval, intervalSeconds);
+}
+
 } // namespace SettingsStore

@@ -18,6 +18,8 @@ inline const QString QuorvelStyle = QStringLiteral("QuorvelStyle");
 inline const QString ParamData = QStringLiteral("ParamData");
 inline const QString AnsiCodePage = QStringLiteral("AnsiCodePage");
 inline const QString FileToolPassphrase = QStringLiteral("FileToolPassphrase");
+inline const QString AutosaveEnabled = QStringLiteral("AutosaveEnabled");
+inline const QString AutosaveInterval = QStringLiteral("AutosaveInterval"); // seconds
 } // namespace Keys
 
 // The file tool's fixed passphrase; a setting so that it is not a constant of the code.
@@ -31,5 +33,12 @@ void setLocationOverride(const QString &iniFile);
 // The code page for passwords and text: the setting, else the platform default.
 int readAnsiCodePage();
 QString readFileToolPassphrase();
+
+// The autosave: on unless switched off; every 30 seconds unless another whole number of seconds
+// from 1 on is set.
+inline constexpr int DefaultAutosaveInterval = 30;
+bool readAutosaveEnabled();
+int readAutosaveInterval();
+void writeAutosave(bool enabled, int intervalSeconds);
 
 } // namespace SettingsStore

@@ -7,6 +7,7 @@
 #include "richtext/rtf_units.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -219,7 +220,10 @@ class RtfWriter
 {
 public:
     RtfWriter(const QTextDocument &document, const RtfWriteOptions &options);
-    QByteArray write();
+    // Writes paragraphs until the deadline has passed, at least one; true once all are written.
+    bool writeUntil(const QDeadlineTimer &deadline);
+    // Header, body and pictures, once every paragraph is written.
+    QByteArray assemble() const;
 
 private:
     struct RunStyle
@@ -276,6 +280,11 @@ private:
         QByteArray bytes; // shared with the document's resource, not copied
     };
     std::vector<PendingPicture> m_pictures;
+
+    // Where writeUntil goes on.
+    QTextBlock m_block;
+    int m_paragraphFormat = -1;
+    int m_runFormat = -1;
 };
 
 int charsetForCodePage(int codePage)
@@ -294,6 +303,8 @@ RtfWriter::RtfWriter(const QTextDocument &document, const RtfWriteOptions &optio
 {
     // Font 0, the \deff font, is the document's own.
     fontNumber(m_defaultFont.family(), m_defaultCharset);
+    m_body.reserve(m_document.characterCount() + m_document.blockCount() * 24 + 256);
+    m_block = m_document.begin();
 }
 
 int RtfWriter::codePageOf(int charset) const
@@ -516,23 +527,21 @@ void RtfWriter::writeFragment(const QTextFragment &fragment, QStringView text)
     }
 }
 
-QByteArray RtfWriter::write()
+bool RtfWriter::writeUntil(const QDeadlineTimer &deadline)
 {
-    m_body.reserve(m_document.characterCount() + m_document.blockCount() * 24 + 256);
-    int paragraphFormat = -1;
-    int runFormat = -1;
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormatIndex() != paragraphFormat) {
+    for (; m_block.isValid(); m_block = m_block.next()) {
+        const QTextBlock &block = m_block;
+        if (block.blockFormatIndex() != m_paragraphFormat) {
             m_body.append(paragraphPrefix(block));
-            paragraphFormat = block.blockFormatIndex();
+            m_paragraphFormat = block.blockFormatIndex();
         }
         if (const QTextList *list = block.textList())
             writeListMarker(block, *list);
         const QString text = block.text();
-        if (text.isEmpty() && block.charFormatIndex() != runFormat) {
+        if (text.isEmpty() && block.charFormatIndex() != m_runFormat) {
             // An empty paragraph keeps the look of its paragraph mark.
             m_body.append(runStyle(block.charFormatIndex(), block).prefix);
-            runFormat = block.charFormatIndex();
+            m_runFormat = block.charFormatIndex();
         }
         // Fragments follow each other through the block's text.
         qsizetype offset = 0;
@@ -541,16 +550,24 @@ QByteArray RtfWriter::write()
             if (!fragment.isValid())
                 continue;
             const int length = fragment.length();
-            if (fragment.charFormatIndex() != runFormat) {
+            if (fragment.charFormatIndex() != m_runFormat) {
                 m_body.append(runStyle(fragment.charFormatIndex(), fragment).prefix);
-                runFormat = fragment.charFormatIndex();
+                m_runFormat = fragment.charFormatIndex();
             }
             writeFragment(fragment, QStringView(text).mid(offset, length));
             offset += length;
         }
         m_body.append("\\par\r\n");
+        if (deadline.hasExpired()) {
+            m_block = m_block.next();
+            return !m_block.isValid();
+        }
     }
+    return true;
+}
 
+QByteArray RtfWriter::assemble() const
+{
     const QByteArray head = header();
     qsizetype total = head.size() + m_body.size() + 3;
     for (const PendingPicture &picture : m_pictures)
@@ -599,7 +616,35 @@ QByteArray RtfWriter::header() const
 
 } // namespace
 
+struct IncrementalRtfWriter::Impl
+{
+    RtfWriter writer;
+    bool done = false;
+};
+
+IncrementalRtfWriter::IncrementalRtfWriter(const QTextDocument &document, const RtfWriteOptions &options)
+    : m_impl(std::make_unique<Impl>(Impl{RtfWriter(document, options)}))
+{
+}
+
+IncrementalRtfWriter::~IncrementalRtfWriter() = default;
+
+bool IncrementalRtfWriter::writeUntil(const QDeadlineTimer &deadline)
+{
+    if (!m_impl->done)
+        m_impl->done = m_impl->writer.writeUntil(deadline);
+    return m_impl->done;
+}
+
+QByteArray IncrementalRtfWriter::finish() const
+{
+    Q_ASSERT(m_impl->done);
+    return m_impl->writer.assemble();
+}
+
 QByteArray writeRtf(const QTextDocument &document, const RtfWriteOptions &options)
 {
-    return RtfWriter(document, options).write();
+    RtfWriter writer(document, options);
+    writer.writeUntil(QDeadlineTimer(QDeadlineTimer::Forever));
+    return writer.assemble();
 }

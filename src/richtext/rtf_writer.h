@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class QDeadlineTimer;
+
 class QTextDocument;
 
 struct RtfWriteOptions
@@ -18,3 +22,24 @@ struct RtfWriteOptions
 // run's code page and \uN? for the rest, one \par per paragraph. The same document always gives
 // the same bytes: fonts and colours are numbered in order of first use, nothing depends on time.
 [[nodiscard]] QByteArray writeRtf(const QTextDocument &document, const RtfWriteOptions &options = {});
+
+// The same bytes written a few paragraphs at a time, for a caller on the event loop's thread
+// that must not hold it for a whole large document. The document must not change between calls:
+// a caller that sees it change starts again with a new writer.
+class IncrementalRtfWriter
+{
+public:
+    explicit IncrementalRtfWriter(const QTextDocument &document, const RtfWriteOptions &options = {});
+    ~IncrementalRtfWriter();
+    IncrementalRtfWriter(const IncrementalRtfWriter &) = delete;
+    IncrementalRtfWriter &operator=(const IncrementalRtfWriter &) = delete;
+
+    // Writes paragraphs until the deadline has passed, at least one; true once all are written.
+    bool writeUntil(const QDeadlineTimer &deadline);
+    // What writeRtf gives, once writeUntil has returned true.
+    [[nodiscard]] QByteArray finish() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -24,20 +24,31 @@ void DocumentWorkflows::ActNewFileExecute()
 
     window->Version = 35;
     window->Type_Doc = m_view.Shifr ? TType_doc::Crp : TType_doc::Rtf;
-    for (int n = 1; n <= UntitledNumbers; ++n) {
-        if (m_view.NoName[size_t(n)] != 0)
-            continue;
+    if (const int n = takeUntitledNumber()) {
         const QString caption = QStringLiteral("Без имени~") + QString::number(n);
         window->setWindowTitle(caption);
         window->NameFile = caption;
         window->Doc_N = n;
-        m_view.NoName[size_t(n)] = 1;
-        break;
     }
     window->Menu_Handle = m_view.AddNameWindowtoMenu(window->windowTitle());
     window->showMaximized();
     m_view.actions.ActionFavorit->setEnabled(false);
     window->RzRichEdit1->setFocus();
+}
+
+int DocumentWorkflows::takeUntitledNumber(int preferred)
+{
+    auto free = [this](int n) { return n >= 1 && n <= UntitledNumbers && m_view.NoName[size_t(n)] == 0; };
+    int n = preferred;
+    if (!free(n)) {
+        n = 1;
+        while (n <= UntitledNumbers && !free(n))
+            ++n;
+    }
+    if (n > UntitledNumbers)
+        return 0;
+    m_view.NoName[size_t(n)] = 1;
+    return n;
 }
 
 void DocumentWorkflows::ChangePassword()

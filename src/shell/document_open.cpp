@@ -87,6 +87,31 @@ bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password, 
     }
 }
 
+void DocumentWorkflows::setTextMode(TFmEditWindow &window, bool plainText)
+{
+    window.RzRichEdit1->setPlainTextMode(plainText);
+    if (!plainText)
+        return;
+    window.RzRichEdit1->setDefaultCharFormat({QStringLiteral("Tahoma"), 12, 0, 1, 0, 0});
+    if (window.AssignBookMark4)
+        window.AssignBookMark4->setEnabled(false);
+    window.ColorBackText = 65280;
+}
+
+// The map's commands as the loaded document allows them; a document saved with its map open
+// shows it again.
+void DocumentWorkflows::showDocumentMap(TFmEditWindow &window, bool plainText)
+{
+    const bool mapAllowed = !plainText;
+    m_view.MenuOnOffShowMapDoc->setEnabled(mapAllowed);
+    m_view.MenuOnOffShowMapDoc->setChecked(mapAllowed && window.ShowMapDoc);
+    m_view.actions.ActCreateMapDoc->setEnabled(mapAllowed);
+    if (window.ShowMapDoc) {
+        m_view.actions.ActCreateMapDoc->trigger();
+        m_view.MenuOnOffShowMapDoc->setChecked(true);
+    }
+}
+
 void DocumentWorkflows::OpenFile(const QString &givenPath)
 {
     QString NMFile = givenPath;
@@ -198,13 +223,7 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         window->AgeDocument = age;
         window->Type_Doc = type;
         const bool plainText = type == TType_doc::TxT || type == TType_doc::CrpTxT;
-        window->RzRichEdit1->setPlainTextMode(plainText);
-        if (plainText) {
-            window->RzRichEdit1->setDefaultCharFormat({QStringLiteral("Tahoma"), 12, 0, 1, 0, 0});
-            if (window->AssignBookMark4)
-                window->AssignBookMark4->setEnabled(false);
-            window->ColorBackText = 65280;
-        }
+        setTextMode(*window, plainText);
         const QString suffix =
             duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
         window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) +
@@ -224,14 +243,7 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         if (!loaded.ok)
             throw std::runtime_error("load");
 
-        const bool mapAllowed = !plainText;
-        m_view.MenuOnOffShowMapDoc->setEnabled(mapAllowed);
-        m_view.MenuOnOffShowMapDoc->setChecked(mapAllowed && window->ShowMapDoc);
-        m_view.actions.ActCreateMapDoc->setEnabled(mapAllowed);
-        if (window->ShowMapDoc) {
-            m_view.actions.ActCreateMapDoc->trigger();
-            m_view.MenuOnOffShowMapDoc->setChecked(true);
-        }
+        showDocumentMap(*window, plainText);
         window->RzRichEdit1->setModified(false);
         window->MOpenFile = false;
         m_view.showModifiedMark(false);

@@ -6,6 +6,7 @@
 #include <QString>
 
 class TFmViewText;
+struct RecoveryRecord;
 
 // The document commands of the main window: a new untitled document, opening a document from a
 // file, saving it in place or under a new name and type, and the password change. Every
@@ -22,6 +23,9 @@ public:
     void ChangePassword();
 
     void OpenFile(const QString &NMFile) override;
+    // A document brought back from its autosave, in a new window, modified, with its name, type,
+    // password and map styles as they were. Null when its content does not load.
+    TFmEditWindow *RestoreDocument(const RecoveryRecord &record);
     void SaveFileExist(TFmEditWindow &WinEdit) override;
     void SaveAsFile(TFmEditWindow &EditWindow) override;
 
@@ -42,6 +46,11 @@ private:
 
     QString writeAge(TFmEditWindow &window, const QString &path);
     bool readAgeDocument(const QString &path, QString &password, QByteArray &payload);
+
+    void setTextMode(TFmEditWindow &window, bool plainText);
+    void showDocumentMap(TFmEditWindow &window, bool plainText);
+    // The "Без имени~N" name with the lowest free N, taken; 0 when all are in use.
+    int takeUntitledNumber(int preferred = 0);
 
     void afterSaveAs(TFmEditWindow &window);
     void finishSave(TFmEditWindow &window);

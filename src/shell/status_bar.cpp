@@ -62,6 +62,9 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
     RzKeyStatus1 = addPane(layout, QStringLiteral("RzKeyStatus1"), QStringLiteral("Insert"), 72);
     RzKeyStatus1->setAlignment(Qt::AlignCenter);
 
+    RzNotice = addPane(layout, QStringLiteral("RzNotice"), QStringLiteral("Сообщение"), 0);
+    RzNotice->hide();
+
     RzPrgrStat1 = new QProgressBar(strip);
     RzPrgrStat1->setObjectName(QStringLiteral("RzPrgrStat1"));
     RzPrgrStat1->setAccessibleName(QStringLiteral("Ход выполнения"));
@@ -92,6 +95,17 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
     connect(m_timer, &QTimer::timeout, this, &ViewTextStatusBar::refresh);
     m_timer->start(RefreshIntervalMs);
     refresh();
+}
+
+void ViewTextStatusBar::showNotice(const QString &text, int milliseconds)
+{
+    RzNotice->setText(text);
+    RzNotice->setToolTip(text);
+    RzNotice->show();
+    QTimer::singleShot(milliseconds, RzNotice, [notice = RzNotice, text] {
+        if (notice->text() == text)
+            notice->hide();
+    });
 }
 
 void ViewTextStatusBar::showModifiedMark(bool modified)

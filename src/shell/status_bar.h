@@ -24,6 +24,7 @@ public:
     QLabel *RzStatusPane2 = nullptr;
     QLabel *RzKeyStatus = nullptr;
     QLabel *RzKeyStatus1 = nullptr;
+    QLabel *RzNotice = nullptr; // a passing message of the program's own, hidden otherwise
     QProgressBar *RzPrgrStat1 = nullptr;
     QLabel *RzClockStatus1 = nullptr;
     QLabel *RzVersionInfoStatus1 = nullptr;
@@ -31,6 +32,8 @@ public:
     void showModifiedMark(bool modified);
     void showCaretPosition(int line, int column);
     void showClickedLine(int line);
+    // Shows a message beside the panes for a while.
+    void showNotice(const QString &text, int milliseconds = 30000);
 
     // Whether the focused editor overwrites (the Insert key state); none: inserting.
     void setOverwriteQuery(std::function<bool()> query) { m_overwriteQuery = std::move(query); }

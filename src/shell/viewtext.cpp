@@ -9,6 +9,7 @@
 #include "platform/image_list.h"
 #include "shell/background_mdi_area.h"
 #include "shell/document_commands.h"
+#include "shell/document_recovery.h"
 #include "shell/document_workflows.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
@@ -122,6 +123,9 @@ void TFmViewText::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Every document was saved or given up: no copy is needed any more.
+    if (m_recovery)
+        m_recovery->finish();
     FormCloseQuery();
     event->accept();
 }

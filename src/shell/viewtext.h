@@ -15,6 +15,9 @@
 #include <optional>
 
 class DocumentCommands;
+class DocumentRecovery;
+class RecoveryKeyStore;
+class QActionGroup;
 class DocumentWorkflows;
 class AgeFileJob;
 class FileTransferJob;
@@ -87,6 +90,8 @@ public:
     QMenu *MenuClearData = nullptr;
     QMenu *MenuStyles = nullptr;
     QMenu *MenuWindow = nullptr;
+    QMenu *MenuAutosave = nullptr;
+    QAction *AutosaveOn = nullptr;
     QAction *N10Cript = nullptr;
     QAction *N11DeCript = nullptr;
     QAction *N9_GenPassword = nullptr;
@@ -179,6 +184,11 @@ public:
 
     DocumentWorkflows &workflows() { return *m_workflows; }
 
+    // The autosave of unsaved documents, with its key in the given store; leftovers of a crash
+    // are offered once the key is there. Without this call nothing is autosaved (tests).
+    void startRecovery(std::unique_ptr<RecoveryKeyStore> keys, const QString &folder);
+    DocumentRecovery *recovery() const { return m_recovery; }
+
     // EditorHost.
     const QList<QAction *> &actionList() const override { return m_hostActions; }
     void setEncryptionMode(bool on) override;
@@ -193,6 +203,7 @@ public:
     int editWindowCount() const override;
     TFmEditWindow *activeEditWindow() const override;
     void saveDocument(TFmEditWindow &window) override;
+    void editWindowCreated(TFmEditWindow &window) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -216,6 +227,8 @@ private:
     void clearList(TEditPropertis::List list);
 
     void buildMenus();
+    QMenu *buildAutosaveMenu();
+    void applyAutosaveChoice();
     void buildToolBar();
     void connectCommands();
     void connectEditCommands();
@@ -239,4 +252,6 @@ private:
     bool m_cancellingTransfers = false;
     FindDialog *m_findDialog = nullptr;
     ReplaceDialog *m_replaceDialog = nullptr;
+    DocumentRecovery *m_recovery = nullptr;
+    QActionGroup *m_autosaveIntervals = nullptr;
 };

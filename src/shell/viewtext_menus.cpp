@@ -123,6 +123,8 @@ void TFmViewText::buildMenus()
     MenuStyles->setIcon(imageListIcon(83));
     MenuStyles->menuAction()->setData(ThemesMenuTag);
     MenuTools->addMenu(MenuStyles);
+    MenuTools->addSeparator();
+    MenuTools->addMenu(buildAutosaveMenu());
     bar->addMenu(MenuTools);
 
     MenuWindow = measuredMenu(QStringLiteral("Окно"), this, QStringLiteral("N4"));

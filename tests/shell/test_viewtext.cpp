@@ -378,7 +378,9 @@ private slots:
                               QStringLiteral("Создать карту документа"), QStringLiteral("-"),
                               QStringLiteral("При открытии этого файла включать карту документа"),
                               QStringLiteral("Не открывать окно ввода пароля"),
-                              QStringLiteral("Изменить цветовую тему")}));
+                              QStringLiteral("Изменить цветовую тему"),
+                              // our own addition, after the described items
+                              QStringLiteral("-"), QStringLiteral("Автосохранение")}));
         QCOMPARE(w.MenuStyles->menuAction()->data().toInt(), 11);
         QCOMPARE(captions(w.MenuMapStyles->actions()),
                  (QStringList{QStringLiteral("для Группы"), QStringLiteral("для Подгруппы"),
