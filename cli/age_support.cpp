@@ -1,9 +1,11 @@
 #include "cli/age_support.h"
 
+#include "age/age_header.h"
 #include "cli/cli_common.h"
 #include "crypto/secure_wipe.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QSettings>
 
 namespace {
@@ -26,13 +28,15 @@ QByteArray readKeyFile(const QString &path)
     return file.read(1024 * 1024);
 }
 
+// From the file's start, whatever read it before; the device is left at the start again.
 AgeHeaderSummary readSummary(QIODevice &in, const QString &path)
 {
-    const qint64 start = in.pos();
+    if (!in.seek(0))
+        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     const AgeHeaderSummary summary = summarizeAge(in);
     if (summary.status != AgeStatus::Ok)
         failAge(summary.status, summary.detail, path);
-    if (!in.seek(start))
+    if (!in.seek(0))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     return summary;
 }
@@ -88,4 +92,33 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
     if (keys.identities.isEmpty() || summary.scryptWorkFactor > 0)
         keys.passphrase = cl.agePassphrase(PasswordUse::Decrypt);
     return keys;
+}
+QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys)
+{
+    keys = ageDecryptKeys(cl, file);
+    AgeFileRead read = readAgeFile(file.fileName(), keys);
+    if (read.result.status != AgeStatus::Ok)
+        failAge(read.result.status, read.result.detail, file.fileName());
+    return std::move(read.payload);
+}
+
+QJsonObject ageInfo(QIODevice &in, const QString &path)
+{
+    const AgeHeaderSummary summary = readSummary(in, path);
+    QJsonArray recipients;
+    if (summary.scryptWorkFactor > 0)
+        recipients.append(QStringLiteral("scrypt"));
+    for (int i = 0; i < summary.x25519Stanzas; ++i)
+        recipients.append(QStringLiteral("X25519"));
+    for (const QByteArray &type : summary.otherTypes)
+        recipients.append(QString::fromLatin1(type));
+    QJsonObject info;
+    info[QStringLiteral("kind")] = QStringLiteral("age");
+    info[QStringLiteral("tag")] = QString::fromLatin1(AgeHeaderFormat::VersionLine);
+    info[QStringLiteral("version")] = 1;
+    info[QStringLiteral("armored")] = summary.armored;
+    info[QStringLiteral("recipients")] = recipients;
+    info[QStringLiteral("workFactor")] =
+        summary.scryptWorkFactor > 0 ? QJsonValue(summary.scryptWorkFactor) : QJsonValue::Null;
+    return info;
 }

@@ -3,6 +3,7 @@
 #include "age/age_file.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 class CommandLine;
@@ -15,7 +16,14 @@ int exitCodeFor(AgeStatus status);
 // Ends the command with that exit code and a message naming path.
 [[noreturn]] void failAge(AgeStatus status, const QString &detail, const QString &path);
 
+// Both read in from its start and leave it there.
 // The keys for in: the identities of --identity, and the passphrase when the header holds an
 // scrypt stanza or no identity was given. A header that cannot be read fails here, before any
 // password is asked.
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in);
+// The whole payload of an age document (a document is held whole anyway); keys gets what was
+// used, so a caller may keep the passphrase.
+QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys);
+
+// The header as info and file-info print it: no key needed, nothing decrypted.
+QJsonObject ageInfo(QIODevice &in, const QString &path);

@@ -1,5 +1,7 @@
 #include "cli/opened_document.h"
 
+#include "age/age_file.h"
+#include "cli/age_support.h"
 #include "cli/cli_common.h"
 #include "document/doc_container.h"
 #include "document/document_text.h"
@@ -26,6 +28,20 @@ QByteArray readAll(QFile &file)
     return data;
 }
 
+// The age passphrase kept for writing a container back, when the code page can key it.
+void keepAgePassphrase(QByteArray &utf8, int codePage, OpenedDocument &doc)
+{
+    QString password = QString::fromUtf8(utf8);
+    QByteArray bytes = CodePage::passphraseBytes(password, codePage);
+    if (CodePage::toUnicode(bytes, codePage) == password) {
+        doc.passphrase = bytes;
+        doc.hasPassphrase = true;
+    }
+    secureWipe(bytes.data(), size_t(bytes.size()));
+    password.fill(QLatin1Char('\0'));
+    secureWipe(utf8.data(), size_t(utf8.size()));
+}
+
 } // namespace
 
 void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &doc)
@@ -37,11 +53,22 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
     // does; --codepage stands in for that setting.
     const int codePage = cl.codePage();
     CodePage::setAnsi(codePage);
+    // Before the container's probe, which reads on.
+    const bool age = probeAge(file).isAge;
     const DocContainerProbe probe = probeDocContainer(file);
     QByteArray payload;
     DocumentText::Mode mode = DocumentText::Mode::Rich;
     doc.style.FntBookMark = emptyStyles();
-    if (probe.status == DocReadStatus::NotContainer) {
+    if (age) {
+        // As the editor opens one: rich text (the payload is RTF or plain text), no styles.
+        doc.source = DocumentSource::Age;
+        doc.type = TType_doc::Crp;
+        doc.style.Type_Doc = doc.type;
+        AgeDecryptKeys keys;
+        payload = readAgeDocument(cl, file, keys);
+        if (keys.passphrase)
+            keepAgePassphrase(*keys.passphrase, codePage, doc);
+    } else if (probe.status == DocReadStatus::NotContainer) {
         doc.type = DocumentText::typeOfPlainFile(path);
         if (doc.type == TType_doc::Crp || doc.type == TType_doc::CrpTxT)
             throw CliError(ExitNotContainer, QStringLiteral("%1 is not encrypted by this program").arg(path));
@@ -53,8 +80,9 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
     } else {
         if (probe.status != DocReadStatus::Ok)
             throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));
-        doc.container = true;
+        doc.source = DocumentSource::Container;
         doc.passphrase = cl.passphrase(PasswordUse::Decrypt);
+        doc.hasPassphrase = true;
         DocReadResult read = readDocContainer(file, doc.passphrase, codePage);
         if (read.status != DocReadStatus::Ok)
             throw CliError(exitCodeFor(read.status), messageFor(read.status, path));

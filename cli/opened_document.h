@@ -10,14 +10,24 @@
 
 class CommandLine;
 
+enum class DocumentSource
+{
+    Plain,
+    Container, // the program's encrypted document
+    Age,
+};
+
 // A document as an editor window would hold it after opening.
 struct OpenedDocument
 {
-    bool container = false;
+    DocumentSource source = DocumentSource::Plain;
     TType_doc type = TType_doc::None;
     int version = 0;
     DocStyleState style;
-    QByteArray passphrase; // of a container, for writing one back
+    // For writing an encrypted document back: the password it was opened with, as the
+    // code page's bytes (an age passphrase only when the code page has all its characters).
+    QByteArray passphrase;
+    bool hasPassphrase = false;
     TextEncoding encoding = TextEncoding::CodePage;
     QTextDocument text;
 
@@ -28,6 +38,8 @@ struct OpenedDocument
 };
 
 // The opening rules of the editor: a container, whatever its name, holds rich text unless its
-// style block says otherwise and is loaded in rich-text mode; a plain file's extension gives its
-// type, and only ".txt" loads in plain-text mode. The password is asked only for a container.
+// style block says otherwise and is loaded in rich-text mode; an age file, told by its header
+// whatever its name, is loaded as a container without a style block; a plain file's extension
+// gives its type, and only ".txt" loads in plain-text mode. The password is asked only for an
+// encrypted file.
 void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &doc);

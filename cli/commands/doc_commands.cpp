@@ -1,5 +1,6 @@
 // info, doc-decrypt and doc-encrypt: the document container without the rich-text model.
 
+#include "cli/age_support.h"
 #include "cli/cli_common.h"
 #include "cli/cli_json.h"
 #include "cli/commands.h"
@@ -80,12 +81,18 @@ TFontBookmark stylesOption(const CommandLine &cl, int codePage)
 int runInfo(const QStringList &args)
 {
     CommandLine cl(args,
-                   QStringLiteral("Prints JSON {kind, tag, version} for FILE without asking for a password."),
+                   QStringLiteral("Prints JSON {kind, tag, version} for FILE without asking for a password; "
+                                  "for an age file also {armored, recipients, workFactor} from its header."),
                    QStringLiteral("FILE"));
+    cl.parser().addOption({QStringLiteral("json"), QStringLiteral("Print JSON (what info always prints).")});
     if (!cl.parse(1, 1))
         return ExitSuccess;
     QFile file(cl.positional(0));
-    const QByteArray tag = openForReading(file).read(DocContainer::TagLength);
+    if (probeAge(openForReading(file)).isAge) {
+        printJson(ageInfo(file, file.fileName()));
+        return ExitSuccess;
+    }
+    const QByteArray tag = file.read(DocContainer::TagLength);
     if (file.error() != QFileDevice::NoError)
         throw CliError(ExitIoError,
                        QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));

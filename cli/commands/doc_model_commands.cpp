@@ -117,6 +117,19 @@ void writeParagraphs(JsonStream &out, const QTextDocument &document)
     out.raw(document.begin().isValid() ? "\n    ]" : "]");
 }
 
+QString kindName(DocumentSource source)
+{
+    switch (source) {
+    case DocumentSource::Container:
+        return QStringLiteral("document-container");
+    case DocumentSource::Age:
+        return QStringLiteral("age");
+    case DocumentSource::Plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
 bool isContainerType(TType_doc type)
 {
     return type == TType_doc::Crp || type == TType_doc::CrpTxT;
@@ -133,10 +146,11 @@ int runDocOpen(const QStringList &args)
 {
     CommandLine cl(
         args,
-        QStringLiteral("Opens FILE (an encrypted document or a plain file) as the editor does and "
-                       "prints its text: plain text with one line per paragraph, RTF as the editor "
-                       "saves it, or JSON with the document's type, styles and formatted paragraphs. "
-                       "--codepage also gives the code page of plain text and RTF."),
+        QStringLiteral(
+            "Opens FILE (an encrypted document, an age file or a plain file) as the editor does and "
+            "prints its text: plain text with one line per paragraph, RTF as the editor "
+            "saves it, or JSON with the document's type, styles and formatted paragraphs. "
+            "--codepage also gives the code page of plain text and RTF."),
         QStringLiteral("FILE"));
     cl.parser().addOption({QStringLiteral("format"), QStringLiteral("text (default), rtf or json."),
                            QStringLiteral("format"), QStringLiteral("text")});
@@ -158,7 +172,7 @@ int runDocOpen(const QStringList &args)
     } else {
         JsonStream out;
         out.raw("{\n    \"kind\": ");
-        out.value(doc.container ? QStringLiteral("document-container") : QStringLiteral("plain"));
+        out.value(kindName(doc.source));
         out.raw(",\n    \"type\": ");
         out.value(CliJson::typeValue(doc.type));
         out.raw(",\n    \"version\": ");
@@ -179,10 +193,12 @@ int runDocConvert(const QStringList &args)
 {
     CommandLine cl(
         args,
-        QStringLiteral("Opens IN as the editor does and saves it to OUT as the editor saves a document "
-                       "of the given type: Crp (encrypted rich text), CrpTxT (encrypted plain text), "
-                       "Rtf or TxT. An encrypted IN keeps its password, map styles and map flag. "
-                       "--codepage also gives the code page of plain text and RTF."),
+        QStringLiteral(
+            "Opens IN as the editor does and saves it to OUT as the editor saves a document "
+            "of the given type: Crp (encrypted rich text), CrpTxT (encrypted plain text), "
+            "Rtf or TxT. An encrypted IN keeps its password, map styles and map flag (an age IN its "
+            "passphrase, when the code page has its characters). "
+            "--codepage also gives the code page of plain text and RTF."),
         QStringLiteral("IN"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
@@ -225,7 +241,7 @@ int runDocConvert(const QStringList &args)
     request.style = doc.style;
     request.style.Type_Doc = *type;
     request.payload = payload;
-    request.passphrase = doc.container ? doc.passphrase : cl.passphrase(PasswordUse::Encrypt);
+    request.passphrase = doc.hasPassphrase ? doc.passphrase : cl.passphrase(PasswordUse::Encrypt);
     const auto wipeAll = [&] {
         secureWipe(request.passphrase.data(), size_t(request.passphrase.size()));
         secureWipe(payload.data(), size_t(payload.size()));

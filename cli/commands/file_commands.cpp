@@ -1,5 +1,6 @@
 // file-encrypt, file-decrypt and file-info: the encrypted file container.
 
+#include "cli/age_support.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "crypto/secure_wipe.h"
@@ -269,11 +270,20 @@ int runFileInfo(const QStringList &args)
     CommandLine cl(
         args,
         QStringLiteral("Prints JSON {name, note, date, bodyBytes} for CONTAINER (needs the password); "
-                       "date is local time in ISO 8601, null when the stored value is no date."),
+                       "date is local time in ISO 8601, null when the stored value is no date. For an "
+                       "age file: what info prints, from its header alone."),
         QStringLiteral("CONTAINER"));
     cl.addPasswordOptions();
     if (!cl.parse(1, 1))
         return ExitSuccess;
+    {
+        // An age header holds no name, note or date; what it tells needs no password.
+        QFile file(cl.positional(0));
+        if (file.open(QIODevice::ReadOnly) && probeAge(file).isAge) {
+            printJson(ageInfo(file, file.fileName()));
+            return ExitSuccess;
+        }
+    }
 
     std::unique_ptr<QFile> file = openContainer(cl.positional(0));
     T_TDCP_rc4 cipher;

@@ -317,6 +317,170 @@ private slots:
         QVERIFY(!QFileInfo::exists(cli.path(QStringLiteral("none.age"))));
     }
 
+    void documents_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("armor");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("text");
+        const QByteArray rtf("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+                             "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par {\\b second}\\par}");
+        QTest::newRow("RTF, passphrase") << false << false << rtf << QStringLiteral("Привет\nsecond");
+        QTest::newRow("RTF, key, armoured") << true << true << rtf << QStringLiteral("Привет\nsecond");
+        QTest::newRow("plain text, passphrase, armoured")
+            << false << true << QByteArray("line one\r\nline two") << QStringLiteral("line one\nline two");
+    }
+    // doc-open and doc-convert take an age file, whatever its name, as the editor opens one:
+    // the payload is the document's RTF or text.
+    void documents()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, armor);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, text);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const AgeKey key = makeKey(cli, QStringLiteral("key.txt"));
+        const QString doc = cli.path(QStringLiteral("letter.bin"));
+        QStringList encrypt = {QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("p"), payload),
+                               QStringLiteral("--format"),    QStringLiteral("age"),
+                               QStringLiteral("-o"),          doc};
+        const QStringList keyArgs = withKey ? QStringList{QStringLiteral("--identity"), key.identityFile}
+                                            : QStringList{QStringLiteral("--password-file"), pw};
+        encrypt << (withKey ? QStringList{QStringLiteral("--recipient"), key.recipient} : keyArgs);
+        if (armor)
+            encrypt << QStringLiteral("--armor");
+        QCOMPARE(cli.run(encrypt).exitCode, 0);
+
+        auto r = cli.run(QStringList{QStringLiteral("doc-open"), doc} << keyArgs);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(QString::fromUtf8(r.out), text + u'\n');
+        r = cli.run(
+            QStringList{QStringLiteral("doc-open"), doc, QStringLiteral("--format"), QStringLiteral("json")}
+            << keyArgs);
+        const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(json.value(QStringLiteral("kind")).toString(), QStringLiteral("age"));
+        QCOMPARE(json.value(QStringLiteral("type")).toString(), QStringLiteral("Crp"));
+
+        r = cli.run(QStringList{QStringLiteral("doc-convert"), doc, QStringLiteral("--type"),
+                                QStringLiteral("TxT"), QStringLiteral("-o"),
+                                cli.path(QStringLiteral("out.txt"))}
+                    << keyArgs);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        // The text file is in the code page when it came from RTF: read it as the editor would.
+        r = cli.run({QStringLiteral("doc-open"), cli.path(QStringLiteral("out.txt"))});
+        QCOMPARE(QString::fromUtf8(r.out), text + u'\n');
+
+        // Into the program's container: a passphrase is kept (standard input holds it once, so
+        // it is not asked again); a key's document takes the password given for writing.
+        const QStringList toContainer = {
+            QStringLiteral("doc-convert"), doc,
+            QStringLiteral("--type"),      QStringLiteral("Crp"),
+            QStringLiteral("-o"),          cli.path(QStringLiteral("out.rtfcrp"))};
+        if (withKey)
+            r = cli.run(QStringList(toContainer) << keyArgs << QStringLiteral("--password-file") << pw);
+        else
+            r = cli.run(QStringList(toContainer) << QStringLiteral("--password-fd") << QStringLiteral("0"),
+                        Passphrase.toUtf8() + '\n');
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        r = cli.run({QStringLiteral("doc-open"), cli.path(QStringLiteral("out.rtfcrp")),
+                     QStringLiteral("--password-file"), pw});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(QString::fromUtf8(r.out), text + u'\n');
+    }
+
+    void damagedDocument_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("doc-open, cut short") << "doc-open" << 5;
+        QTest::newRow("doc-convert, cut short") << "doc-convert" << 5;
+        QTest::newRow("doc-convert, wrong passphrase") << "doc-convert" << 3;
+    }
+    void damagedDocument()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, exitCode);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        QCOMPARE(cli.run({QStringLiteral("doc-encrypt"),
+                          cli.writeFile(QStringLiteral("d"), multiChunkPayload()), QStringLiteral("--format"),
+                          QStringLiteral("age"), QStringLiteral("--password-file"), pw})
+                     .exitCode,
+                 0);
+        if (exitCode == 3)
+            cli.passwordFile(QStringLiteral("other"));
+        else
+            cli.writeFile(QStringLiteral("d.age"), cli.readFile(QStringLiteral("d.age")).chopped(100));
+        const QStringList before = filesIn(cli);
+        QStringList args = {command, cli.path(QStringLiteral("d.age")), QStringLiteral("--password-file"),
+                            pw};
+        if (command == QLatin1String("doc-convert"))
+            args << QStringLiteral("--type") << QStringLiteral("TxT") << QStringLiteral("-o")
+                 << cli.path(QStringLiteral("out.txt"));
+        const auto r = cli.run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(filesIn(cli), before);
+    }
+
+    void info_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("withKeys");
+        QTest::addColumn<bool>("armor");
+        QTest::newRow("info, passphrase") << "info" << false << false;
+        QTest::newRow("info --json, two keys, armoured") << "info --json" << true << true;
+        QTest::newRow("file-info, passphrase, armoured") << "file-info" << false << true;
+        QTest::newRow("file-info, two keys") << "file-info" << true << false;
+    }
+    // What the header tells, with no password asked (standard input is empty).
+    void info()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, withKeys);
+        QFETCH(bool, armor);
+        CliRunner cli;
+        QStringList encrypt = {QStringLiteral("file-encrypt"), cli.writeFile(QStringLiteral("f"), "data"),
+                               QStringLiteral("--format"), QStringLiteral("age")};
+        if (withKeys)
+            encrypt << QStringLiteral("--recipient") << makeKey(cli, QStringLiteral("a")).recipient
+                    << QStringLiteral("--recipient") << makeKey(cli, QStringLiteral("b")).recipient;
+        else
+            encrypt << QStringLiteral("--password-file") << cli.passwordFile(Passphrase);
+        if (armor)
+            encrypt << QStringLiteral("--armor");
+        QCOMPARE(cli.run(encrypt).exitCode, 0);
+
+        const auto r = cli.run(command.split(u' ') << cli.path(QStringLiteral("f.age")));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(o.value(QStringLiteral("kind")).toString(), QStringLiteral("age"));
+        QCOMPARE(o.value(QStringLiteral("tag")).toString(), QStringLiteral("age-encryption.org/v1"));
+        QCOMPARE(o.value(QStringLiteral("armored")).toBool(), armor);
+        const QStringList expected = withKeys
+                                         ? QStringList{QStringLiteral("X25519"), QStringLiteral("X25519")}
+                                         : QStringList{QStringLiteral("scrypt")};
+        QCOMPARE(o.value(QStringLiteral("recipients")).toVariant().toStringList(), expected);
+        if (withKeys)
+            QVERIFY(o.value(QStringLiteral("workFactor")).isNull());
+        else
+            QCOMPARE(o.value(QStringLiteral("workFactor")).toInt(), 18);
+    }
+
+    // A header that cannot be read is told as damaged, not as some other kind of file.
+    void infoOnDamagedHeader()
+    {
+        CliRunner cli;
+        const QString path =
+            cli.writeFile(QStringLiteral("x.age"), "age-encryption.org/v1\n-> scrypt c2FsdA 99\n");
+        for (const char *command : {"info", "file-info"}) {
+            const auto r = cli.run({QLatin1String(command), path});
+            QCOMPARE(r.exitCode, 5);
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
