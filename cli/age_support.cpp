@@ -3,21 +3,14 @@
 #include "age/age_header.h"
 #include "cli/cli_common.h"
 #include "crypto/secure_wipe.h"
+#include "platform/settings_store.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QSettings>
 
 namespace {
 
-int maxWorkFactor()
-{
-    // The setting beside the code page; the default is what age itself accepts.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
-                       QStringLiteral("quorvel"));
-    const int value = settings.value(QStringLiteral("AgeMaxWorkFactor"), AgeDefaultMaxWorkFactor).toInt();
-    return value >= 1 && value <= 30 ? value : AgeDefaultMaxWorkFactor;
-}
+static_assert(SettingsStore::DefaultAgeMaxWorkFactor == AgeDefaultMaxWorkFactor);
 
 // Key files are small; a bound keeps a wrong path (a device, a huge file) from being read whole.
 QByteArray readKeyFile(const QString &path)
@@ -79,7 +72,7 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
     const QString path = cl.positional(0);
     const AgeHeaderSummary summary = readSummary(in, path);
     AgeDecryptKeys keys;
-    keys.maxWorkFactor = maxWorkFactor();
+    keys.maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
     QString error;
     for (const QString &keyFile : cl.values(QStringLiteral("identity"))) {
         QByteArray text = readKeyFile(keyFile);

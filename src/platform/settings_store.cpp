@@ -49,6 +49,13 @@ QString readFileToolPassphrase()
     return open()->value(Keys::FileToolPassphrase, DefaultFileToolPassphrase).toString();
 }
 
+int readAgeMaxWorkFactor()
+{
+    bool ok = false;
+    const int value = open()->value(Keys::AgeMaxWorkFactor, DefaultAgeMaxWorkFactor).toInt(&ok);
+    return ok && value >= 1 && value <= 30 ? value : DefaultAgeMaxWorkFactor;
+}
+
 bool readAutosaveEnabled()
 {
     return open()->value(Keys::AutosaveEnabled, true).toBool();

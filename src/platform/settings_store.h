@@ -18,6 +18,7 @@ inline const QString QuorvelStyle = QStringLiteral("QuorvelStyle");
 inline const QString ParamData = QStringLiteral("ParamData");
 inline const QString AnsiCodePage = QStringLiteral("AnsiCodePage");
 inline const QString FileToolPassphrase = QStringLiteral("FileToolPassphrase");
+inline const QString AgeMaxWorkFactor = QStringLiteral("AgeMaxWorkFactor");
 inline const QString AutosaveEnabled = QStringLiteral("AutosaveEnabled");
 inline const QString AutosaveInterval = QStringLiteral("AutosaveInterval"); // seconds
 } // namespace Keys
@@ -33,6 +34,11 @@ void setLocationOverride(const QString &iniFile);
 // The code page for passwords and text: the setting, else the platform default.
 int readAnsiCodePage();
 QString readFileToolPassphrase();
+
+// The highest scrypt work factor (log2 of its cost) an age file may ask of us when read: 22,
+// what age itself accepts, unless a whole number from 1 to 30 is set.
+inline constexpr int DefaultAgeMaxWorkFactor = 22;
+int readAgeMaxWorkFactor();
 
 // The autosave: on unless switched off; every 30 seconds unless another whole number of seconds
 // from 1 on is set.

@@ -481,6 +481,36 @@ private slots:
         }
     }
 
+    void workFactorLimit_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("below the file's 18") << QByteArray("AgeMaxWorkFactor=17") << 6;
+        QTest::newRow("the file's 18") << QByteArray("AgeMaxWorkFactor=18") << 0;
+        QTest::newRow("not a number: the default 22") << QByteArray("AgeMaxWorkFactor=x") << 0;
+        QTest::newRow("above 30: the default 22") << QByteArray("AgeMaxWorkFactor=31") << 0;
+    }
+    // The setting bounds what a file may ask of scrypt; above it, nothing is derived or written.
+    void workFactorLimit()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(int, exitCode);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        QCOMPARE(cli.run({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("d"), "text"),
+                          QStringLiteral("--format"), QStringLiteral("age"),
+                          QStringLiteral("--password-file"), pw})
+                     .exitCode,
+                 0);
+        QVERIFY(QDir().mkpath(cli.path(QStringLiteral("config/Quorvel"))));
+        cli.writeFile(QStringLiteral("config/Quorvel/quorvel.ini"), "[General]\n" + setting + '\n');
+        const auto r =
+            cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("d.age")),
+                     QStringLiteral("--password-file"), pw, QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, exitCode == 0 ? QByteArray("text") : QByteArray());
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
