@@ -13,12 +13,28 @@ namespace {
 static_assert(SettingsStore::DefaultAgeMaxWorkFactor == AgeDefaultMaxWorkFactor);
 
 // Key files are small; a bound keeps a wrong path (a device, a huge file) from being read whole.
+// Read unbuffered into one buffer, so the only copy of the keys is the result, which the
+// caller wipes.
 QByteArray readKeyFile(const QString &path)
 {
+    constexpr qint64 MaxKeyFileBytes = 1024 * 1024;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return file.read(1024 * 1024);
+    QByteArray text(MaxKeyFileBytes, Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < MaxKeyFileBytes) {
+        const qint64 got = file.read(text.data() + size, MaxKeyFileBytes - size);
+        if (got < 0) {
+            secureWipe(text.data(), size_t(size));
+            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    text.truncate(size);
+    return text;
 }
 
 // From the file's start, whatever read it before; the device is left at the start again.

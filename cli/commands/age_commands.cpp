@@ -251,7 +251,8 @@ int runAgeKeygen(const QStringList &args)
     if (cl.isSet(OutputOption)) {
         QFile file(cl.value(OutputOption));
         // Created with the secret's mode from the start: no moment where others could read it.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+        // Unbuffered: no copy of the secret in the device's buffer.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
                        QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(text) != text.size() || !file.flush()) {
             wipe(text);

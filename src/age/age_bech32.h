@@ -11,8 +11,8 @@
 namespace AgeBech32 {
 struct Decoded
 {
-    QByteArray hrp; // lower case
-    QByteArray data;
+    QByteArray hrp;  // lower case
+    QByteArray data; // an identity's secret: the caller wipes it
 };
 // hrp in lower case; upperCase spells the whole string in capitals (identities are).
 QByteArray encode(QByteArrayView hrp, QByteArrayView data, bool upperCase = false);

@@ -11,16 +11,19 @@ namespace {
 constexpr char RecipientHrp[] = "age";
 constexpr char IdentityHrp[] = "age-secret-key-";
 
+// Walks the text in place: a key file holds secrets, so no line is copied out of it.
 template <typename Key, typename Parse>
 QList<Key> parseLines(QByteArrayView text, QString *error, Parse parse, const char *what)
 {
     QList<Key> keys;
     int number = 0;
-    for (QByteArrayView line : QByteArrayView(text).toByteArray().split('\n')) {
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(start, end - start).trimmed();
+        start = end + 1;
         ++number;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         std::optional<Key> key = parse(line);
@@ -101,6 +104,13 @@ QList<AgeRecipient> parseAgeRecipients(QByteArrayView text, QString *error)
 QByteArray formatAgeIdentityFile(const AgeIdentity &identity)
 {
     const QByteArray created = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
-    return "# created: " + created + "\n# public key: " + identity.recipient().toString() + '\n' +
-           identity.toString() + '\n';
+    const QByteArray head =
+        "# created: " + created + "\n# public key: " + identity.recipient().toString() + '\n';
+    QByteArray secret = identity.toString();
+    // One buffer of the final size: the secret is copied once, and its own copy is wiped.
+    QByteArray text;
+    text.reserve(head.size() + secret.size() + 1);
+    text.append(head).append(secret).append('\n');
+    secureWipe(secret.data(), size_t(secret.size()));
+    return text;
 }
