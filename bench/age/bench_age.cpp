@@ -1,7 +1,10 @@
 // Our age encryption and decryption of one large file against the age binary on the same file,
 // side by side in one run: MB/s and our speed as a ratio of age's (above 1: we are faster).
-// X25519 keys on both sides, so scrypt takes no part.
-//   bench_age [MiB]   (default 1024; TMPDIR=/dev/shm keeps the disk out)
+// X25519 keys on both sides, so scrypt takes no part. Each step runs `runs` times, ours and
+// age's in turn so that both meet the same load, and the median counts. Beside the wall clock,
+// the CPU time each side spent (ours in this process, age's in its child): on a busy machine
+// it varies far less.
+//   bench_age [MiB] [runs]   (default 1024 and 3; TMPDIR=/dev/shm keeps the disk out)
 #include "age/age_file.h"
 
 #include <QCoreApplication>
@@ -12,20 +15,57 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
-double seconds(const std::function<bool()> &work)
+struct Timing
 {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// User and system time of this process or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto toSeconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
+void measure(Timing &timing, int who, const std::function<bool()> &work)
+{
+    const double cpuBefore = cpuSeconds(who);
     QElapsedTimer timer;
     timer.start();
     if (!work()) {
         std::fprintf(stderr, "bench_age: a step failed\n");
         std::exit(1);
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    timing.wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+    timing.cpu.push_back(cpuSeconds(who) - cpuBefore);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void report(const char *step, double mb, const Timing &ours, const Timing &theirs)
+{
+    const double ourWall = median(ours.wall);
+    const double theirWall = median(theirs.wall);
+    const double ourCpu = median(ours.cpu);
+    const double theirCpu = median(theirs.cpu);
+    std::printf(
+        "%s: ours %7.1f MB/s  age %7.1f MB/s  ratio %.2f   CPU: ours %.2f s  age %.2f s  ratio %.2f\n", step,
+        mb / ourWall, mb / theirWall, theirWall / ourWall, ourCpu, theirCpu, theirCpu / ourCpu);
 }
 
 bool runAge(const QStringList &args)
@@ -39,6 +79,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 3;
     QTemporaryDir dir;
     const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
     {
@@ -64,32 +105,37 @@ int main(int argc, char *argv[])
     AgeDecryptKeys keys;
     keys.identities = {*identity};
 
-    const double ourEncrypt = seconds([&] {
-        QFile in(path("plain"));
-        QFile out(path("ours.age"));
-        return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
-               encryptAge(in, out, request).status == AgeStatus::Ok;
-    });
-    const double theirEncrypt = seconds([&] {
-        return runAge(
-            {QStringLiteral("-r"), recipient, QStringLiteral("-o"), path("theirs.age"), path("plain")});
-    });
-    const double ourDecrypt = seconds([&] {
-        QFile in(path("theirs.age"));
-        QFile out(path("ours.out"));
-        return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
-               decryptAge(in, out, keys).status == AgeStatus::Ok;
-    });
-    const double theirDecrypt = seconds([&] {
-        return runAge({QStringLiteral("-d"), QStringLiteral("-i"), path("key"), QStringLiteral("-o"),
-                       path("theirs.out"), path("ours.age")});
-    });
+    Timing ourEncrypt, theirEncrypt, ourDecrypt, theirDecrypt;
+    for (int run = 0; run < runs; ++run) {
+        // Each side writes a new file, as neither then pays for truncating the last one.
+        for (const char *name : {"ours.age", "theirs.age", "ours.out", "theirs.out"})
+            QFile::remove(path(name));
+        measure(ourEncrypt, RUSAGE_SELF, [&] {
+            QFile in(path("plain"));
+            QFile out(path("ours.age"));
+            return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+                   encryptAge(in, out, request).status == AgeStatus::Ok;
+        });
+        measure(theirEncrypt, RUSAGE_CHILDREN, [&] {
+            return runAge(
+                {QStringLiteral("-r"), recipient, QStringLiteral("-o"), path("theirs.age"), path("plain")});
+        });
+        measure(ourDecrypt, RUSAGE_SELF, [&] {
+            QFile in(path("theirs.age"));
+            QFile out(path("ours.out"));
+            return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+                   decryptAge(in, out, keys).status == AgeStatus::Ok;
+        });
+        measure(theirDecrypt, RUSAGE_CHILDREN, [&] {
+            return runAge({QStringLiteral("-d"), QStringLiteral("-i"), path("key"), QStringLiteral("-o"),
+                           path("theirs.out"), path("ours.age")});
+        });
+    }
 
     const double mb = double(mib) * 1048576.0 / 1e6;
-    std::printf("%lld MiB\n", static_cast<long long>(mib));
-    std::printf("encrypt: ours %8.1f MB/s  age %8.1f MB/s  ratio %.2f\n", mb / ourEncrypt, mb / theirEncrypt,
-                theirEncrypt / ourEncrypt);
-    std::printf("decrypt: ours %8.1f MB/s  age %8.1f MB/s  ratio %.2f\n", mb / ourDecrypt, mb / theirDecrypt,
-                theirDecrypt / ourDecrypt);
+    std::printf("%lld MiB, median of %d runs (ratio above 1: we are faster / spend less)\n",
+                static_cast<long long>(mib), runs);
+    report("encrypt", mb, ourEncrypt, theirEncrypt);
+    report("decrypt", mb, ourDecrypt, theirDecrypt);
     return 0;
 }

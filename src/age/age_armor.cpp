@@ -130,6 +130,19 @@ qint64 AgeInput::read(char *data, qint64 max)
 {
     qint64 done = 0;
     while (done < max) {
+        // Binary bytes need no decoding: once the buffer is drained, the device fills the
+        // caller's memory itself, saving a copy of every payload byte.
+        if (m_position == m_buffer.size() && !m_armored && m_error == Error::None && !m_ended) {
+            const qint64 got = m_device.read(data + done, max - done);
+            if (got < 0) {
+                fail(Error::Read, m_device.errorString());
+                return -1;
+            }
+            if (got == 0 && !m_device.waitForReadyRead(-1))
+                m_ended = true;
+            done += got;
+            continue;
+        }
         if (m_position == m_buffer.size() && !fill())
             break;
         const qint64 take = qMin<qint64>(max - done, m_buffer.size() - m_position);
