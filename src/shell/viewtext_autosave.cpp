@@ -2,6 +2,7 @@
 // recovery service, and the watching of every editor window.
 #include "shell/viewtext.h"
 
+#include "platform/image_list.h"
 #include "platform/settings_store.h"
 #include "recovery/recovery_keys.h"
 #include "recovery/recovery_service.h"
@@ -11,6 +12,8 @@
 #include <QMenu>
 
 namespace {
+
+constexpr int SaveImage = 4; // the picture of "Сохранить"
 
 struct IntervalChoice
 {
@@ -31,6 +34,7 @@ QMenu *TFmViewText::buildAutosaveMenu()
 {
     MenuAutosave = new QMenu(QStringLiteral("Автосохранение"), this);
     MenuAutosave->setObjectName(QStringLiteral("MenuAutosave"));
+    MenuAutosave->setIcon(imageListIcon(SaveImage));
     AutosaveOn = MenuAutosave->addAction(QStringLiteral("Сохранять копии несохранённых документов"));
     AutosaveOn->setObjectName(QStringLiteral("AutosaveOn"));
     AutosaveOn->setCheckable(true);
