@@ -89,6 +89,7 @@ type_text() { xdotool type --clearmodifiers --delay 40 "$1"; sleep 0.3; }
 copies() { find "$recovery" -name '*.age' 2>/dev/null | sort; }
 
 # 1. Open the encrypted document, add to it; make a new one and type into it.
+touch "$work/started"
 start_program "$docs/secret.rtfcrp"
 wait_window 'Пароль для шифрования'
 type_text "$password"
@@ -122,6 +123,11 @@ for copy in $(copies); do
     rm -f "$work/wrong.key"
 done
 [[ $(stat -c %a "$recovery") == 700 ]] || fail "the recovery folder is not private"
+# Nothing but the copies was written while the documents were only edited: the settings and the
+# keyring are the desktop's own.
+outside=$(find "$work" -type f -newer "$work/started" ! -path "$recovery/*" ! -path "$XDG_DATA_HOME/keyrings/*" \
+    ! -path "$XDG_CONFIG_HOME/Quorvel/*" ! -name program.log)
+[[ -z "$outside" ]] || fail "files written outside the recovery folder: $outside"
 
 # 4. Start again and restore.
 start_program
