@@ -44,6 +44,16 @@ void addCommonOptions(CommandLine &cl, bool encrypting)
     cl.addPasswordOptions(encrypting);
 }
 
+// The command's own help lists options that mean nothing for age: say why one is refused.
+bool parseForAge(CommandLine &cl)
+{
+    try {
+        return cl.parse(1, 1);
+    } catch (const CliError &e) {
+        throw CliError(e.exitCode(), e.message() + QStringLiteral(" (with an age file)"));
+    }
+}
+
 QList<AgeRecipient> recipientsOption(const CommandLine &cl)
 {
     QList<AgeRecipient> recipients;
@@ -75,7 +85,7 @@ int encrypt(const QStringList &args)
 {
     CommandLine cl(args, QString(), QStringLiteral("FILE"));
     addCommonOptions(cl, true);
-    if (!cl.parse(1, 1))
+    if (!parseForAge(cl))
         return ExitSuccess;
     const QString input = cl.positional(0);
     AgeEncryptRequest request;
@@ -126,7 +136,7 @@ int decrypt(const QStringList &args)
 {
     CommandLine cl(args, QString(), QStringLiteral("FILE"));
     addCommonOptions(cl, false);
-    if (!cl.parse(1, 1))
+    if (!parseForAge(cl))
         return ExitSuccess;
     const QString input = cl.positional(0);
     const OutputTarget output = decryptedOutput(cl, input);

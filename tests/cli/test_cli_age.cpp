@@ -142,14 +142,28 @@ private slots:
         QCOMPARE(cli.readFile(QStringLiteral("note.rtf")), payload);
     }
 
+    void decryptToStandardOutput_data()
+    {
+        QTest::addColumn<bool>("armor");
+        QTest::newRow("binary") << false;
+        QTest::newRow("armoured") << true;
+    }
     void decryptToStandardOutput()
     {
+        QFETCH(bool, armor);
         CliRunner cli;
         const AgeKey key = makeKey(cli, QStringLiteral("k"));
         const QByteArray payload = multiChunkPayload();
-        auto r = cli.run({QStringLiteral("file-encrypt"), cli.writeFile(QStringLiteral("p"), payload),
-                          QStringLiteral("--format=age"), QStringLiteral("--recipient"), key.recipient,
-                          QStringLiteral("-o"), cli.path(QStringLiteral("named.bin"))});
+        QStringList encrypt = {QStringLiteral("file-encrypt"),
+                               cli.writeFile(QStringLiteral("p"), payload),
+                               QStringLiteral("--format=age"),
+                               QStringLiteral("--recipient"),
+                               key.recipient,
+                               QStringLiteral("-o"),
+                               cli.path(QStringLiteral("named.bin"))};
+        if (armor)
+            encrypt << QStringLiteral("--armor");
+        auto r = cli.run(encrypt);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         // Recognised by its header: the name need not end in .age when -o is given.
         r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("named.bin")),
@@ -157,6 +171,11 @@ private slots:
                      QStringLiteral("-")});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(r.out, payload);
+        // An option of the described format alone is refused, saying why.
+        r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("named.bin")),
+                     QStringLiteral("--json"), QStringLiteral("--identity"), key.identityFile});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("with an age file"), r.err.constData());
     }
 
     // age-keygen creates the identity readable by its owner alone, prints the recipient and
