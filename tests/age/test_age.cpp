@@ -198,6 +198,35 @@ private slots:
         QCOMPARE(decrypt(sealed + 'x', keys).status, AgeStatus::PayloadFailure);
     }
 
+    // For outputs that cannot take bytes back: nothing of a payload that fails at its end, and
+    // the whole payload of one that does not.
+    void authenticatedFirst_data() { damage_data(); }
+    void authenticatedFirst()
+    {
+        QFETCH(bool, armored);
+        const QByteArray plain = randomBytes(2 * 65536 + 100, 4);
+        const QByteArray sealed = encrypt(plain, passphraseRequest(armored));
+        const auto run = [](QByteArray input, QByteArray &output) {
+            QBuffer in(&input);
+            in.open(QIODevice::ReadOnly);
+            QBuffer out(&output);
+            out.open(QIODevice::WriteOnly);
+            return decryptAgeAuthenticatedFirst(in, out, passphraseKeys()).status;
+        };
+        QByteArray output;
+        QCOMPARE(run(sealed, output), AgeStatus::Ok);
+        QCOMPARE(output, plain);
+
+        // Cut inside the last chunk: decryptAge has written the chunks before it by then.
+        const QByteArray cut = sealed.chopped(armored ? 40 : 30);
+        QByteArray streamed;
+        QVERIFY(decrypt(cut, passphraseKeys(), &streamed).status != AgeStatus::Ok);
+        QCOMPARE(streamed, plain.first(2 * 65536));
+        output.clear();
+        QVERIFY(run(cut, output) != AgeStatus::Ok);
+        QVERIFY(output.isEmpty());
+    }
+
     void keys()
     {
         const auto identity = AgeIdentity::generate();
