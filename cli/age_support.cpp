@@ -106,8 +106,11 @@ QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &k
 {
     keys = ageDecryptKeys(cl, file);
     AgeFileRead read = readAgeFile(file.fileName(), keys);
-    if (read.result.status != AgeStatus::Ok)
+    if (read.result.status != AgeStatus::Ok) {
+        if (keys.passphrase)
+            secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
         failAge(read.result.status, read.result.detail, file.fileName());
+    }
     return std::move(read.payload);
 }
 

@@ -22,7 +22,7 @@ int exitCodeFor(AgeStatus status);
 // password is asked.
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in);
 // The whole payload of an age document (a document is held whole anyway); keys gets what was
-// used, so a caller may keep the passphrase.
+// used, so a caller may keep the passphrase (and wipes it).
 QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys);
 
 // The header as info and file-info print it: no key needed, nothing decrypted.

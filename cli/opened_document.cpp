@@ -34,10 +34,11 @@ void keepAgePassphrase(QByteArray &utf8, int codePage, OpenedDocument &doc)
     QString password = QString::fromUtf8(utf8);
     QByteArray bytes = CodePage::passphraseBytes(password, codePage);
     if (CodePage::toUnicode(bytes, codePage) == password) {
-        doc.passphrase = bytes;
+        doc.passphrase = std::move(bytes);
         doc.hasPassphrase = true;
+    } else {
+        secureWipe(bytes.data(), size_t(bytes.size()));
     }
-    secureWipe(bytes.data(), size_t(bytes.size()));
     password.fill(QLatin1Char('\0'));
     secureWipe(utf8.data(), size_t(utf8.size()));
 }
