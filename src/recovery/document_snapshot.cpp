@@ -10,8 +10,9 @@ DocumentSnapshot::DocumentSnapshot(QTextDocument &document, const DocumentText::
                                    QObject *parent)
     : QObject(parent), m_document(&document), m_save(std::make_unique<IncrementalSave>(document, options))
 {
-    // Any edit, formatting included, or the document going away.
-    connect(&document, &QTextDocument::contentsChange, this, &DocumentSnapshot::spoil);
+    // Any edit, formatting included, or the document going away. Not contentsChange: a document
+    // emits that one only once it has a layout.
+    connect(&document, &QTextDocument::contentsChanged, this, &DocumentSnapshot::spoil);
     connect(&document, &QObject::destroyed, this, &DocumentSnapshot::spoil);
 }
 
