@@ -3,6 +3,7 @@
 #include "age/age_file.h"
 #include "crypto/secure_wipe.h"
 #include "filecrypt/output_file.h"
+#include "platform/settings_store.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 struct AgeFileJob::Shared
 {
+    Direction direction = Direction::Encrypt;
     QString source;
     QString target;
     QByteArray passphrase;
@@ -29,9 +31,11 @@ namespace {
 class StoppableReader : public QIODevice
 {
 public:
-    StoppableReader(QFile &file, const std::atomic_bool &stop) : m_file(file), m_stop(stop)
+    // The age header is read by lines, which wants the device's own buffer; the payload of an
+    // encryption is read in chunks, which does not.
+    StoppableReader(QFile &file, const std::atomic_bool &stop, bool buffered) : m_file(file), m_stop(stop)
     {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        open(buffered ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     // Read front to back like the file itself, whose size tells where the end is.
     qint64 size() const override { return m_file.size(); }
@@ -52,9 +56,11 @@ private:
 
 } // namespace
 
-AgeFileJob::AgeFileJob(QString source, QString target, QByteArray passphrase, QObject *parent)
+AgeFileJob::AgeFileJob(Direction direction, QString source, QString target, QByteArray passphrase,
+                       QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
+    m_shared->direction = direction;
     m_shared->source = std::move(source);
     m_shared->target = std::move(target);
     m_shared->passphrase = std::move(passphrase);
@@ -74,8 +80,11 @@ void AgeFileJob::cancel()
 void AgeFileJob::start()
 {
     std::shared_ptr<Shared> shared = m_shared;
-    QThread *worker = QThread::create([shared] {
+    // Read here: the settings are not for the worker to open.
+    const int maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
+    QThread *worker = QThread::create([shared, maxWorkFactor] {
         QString error;
+        bool wrongPassphrase = false;
         QFile source(shared->source);
         OutputFile output{OutputTarget(shared->target)};
         if (!source.open(QIODevice::ReadOnly)) {
@@ -83,28 +92,43 @@ void AgeFileJob::start()
         } else if (!output.open()) {
             error = output.errorString();
         } else {
-            StoppableReader reader(source, shared->cancelled);
-            AgeEncryptRequest request;
-            request.passphrase = shared->passphrase;
-            const AgeEncryptResult result = encryptAge(reader, output.device(), request);
-            secureWipe(request.passphrase->data(), size_t(request.passphrase->size()));
+            StoppableReader reader(source, shared->cancelled, shared->direction == Direction::Decrypt);
+            AgeStatus status = AgeStatus::Ok;
+            QString detail;
+            if (shared->direction == Direction::Encrypt) {
+                AgeEncryptRequest request;
+                request.passphrase = shared->passphrase;
+                const AgeEncryptResult result = encryptAge(reader, output.device(), request);
+                secureWipe(request.passphrase->data(), size_t(request.passphrase->size()));
+                status = result.status;
+                detail = result.detail;
+            } else {
+                AgeDecryptKeys keys;
+                keys.passphrase = shared->passphrase;
+                keys.maxWorkFactor = maxWorkFactor;
+                const AgeDecryptResult result = decryptAge(reader, output.device(), keys);
+                secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
+                status = result.status;
+                detail = result.detail;
+            }
+            wrongPassphrase = status == AgeStatus::NoMatch;
             if (shared->cancelled)
                 error = QStringLiteral("cancelled");
-            else if (result.status != AgeStatus::Ok)
-                error = result.detail.isEmpty() ? ageStatusText(result.status) : result.detail;
+            else if (status != AgeStatus::Ok)
+                error = detail.isEmpty() ? ageStatusText(status) : detail;
             else if (!output.commit())
                 error = output.errorString();
         }
         if (!error.isEmpty())
             output.discard();
         // The report goes to the main thread, to the job if it is still there.
-        QMetaObject::invokeMethod(qApp, [shared, error] {
+        QMetaObject::invokeMethod(qApp, [shared, error, wrongPassphrase] {
             if (!shared->owner)
                 return;
             if (error.isEmpty())
                 emit shared->owner->done();
             else
-                emit shared->owner->failed(error);
+                emit shared->owner->failed(error, wrongPassphrase);
         });
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

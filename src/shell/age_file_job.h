@@ -6,14 +6,22 @@
 
 #include <memory>
 
-// Encrypts one file into an age file on a worker thread of its own. The output replaces its
-// place only when complete; a cancelled or failed run leaves nothing. The owner never waits.
+// Encrypts one file into an age file, or decrypts one, on a worker thread of its own. The output
+// takes its place only when complete (for decryption: when the whole payload authenticated); a
+// cancelled or failed run leaves nothing. The owner never waits.
 class AgeFileJob : public QObject
 {
     Q_OBJECT
 
 public:
-    AgeFileJob(QString source, QString target, QByteArray passphrase, QObject *parent = nullptr);
+    enum class Direction
+    {
+        Encrypt,
+        Decrypt,
+    };
+
+    AgeFileJob(Direction direction, QString source, QString target, QByteArray passphrase,
+               QObject *parent = nullptr);
     // A job dropped while running stops its worker after the current chunk.
     ~AgeFileJob() override;
 
@@ -22,7 +30,8 @@ public:
 
 signals:
     void done();
-    void failed(const QString &error);
+    // wrongPassphrase: the passphrase opens no stanza of the file's header.
+    void failed(const QString &error, bool wrongPassphrase);
 
 private:
     struct Shared;

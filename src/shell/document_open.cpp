@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/path_shortening.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "shell/viewtext.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password, 
         password = m_view.FmInputPassword->MPResult;
         AgeDecryptKeys keys;
         keys.passphrase = password.toUtf8();
+        keys.maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
         AgeFileRead read = readAgeFile(path, keys);
         secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
         if (read.result.status == AgeStatus::NoMatch) {

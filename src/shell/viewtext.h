@@ -2,6 +2,7 @@
 
 #include "editor/editor_host.h"
 #include "richtext/char_attributes.h"
+#include "shell/age_file_job.h"
 #include "shell/main_actions.h"
 #include "shell/settings_record.h"
 
@@ -19,7 +20,6 @@ class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
 class DocumentWorkflows;
-class AgeFileJob;
 class FileTransferJob;
 class FindDialog;
 class TDlgFileUniver;
@@ -158,8 +158,10 @@ public:
     void setUpDecryptDialogs();
     int overwriteQuestion(const QString &text, const QStringList &buttons);
     void startTransfer(TransferTask task, std::function<QString()> report);
-    void startAgeTransfer(const QString &source, const QString &target, const QByteArray &passphrase,
-                          std::function<QString()> report);
+    void startAgeTransfer(AgeFileJob::Direction direction, const QString &source, const QString &target,
+                          const QByteArray &passphrase, std::function<QString()> report);
+    void decryptAgeFile(const QString &path);
+    QString chooseDecryptTarget();
     // False when the user keeps a running transfer and the program open.
     bool stopTransfersForExit();
 

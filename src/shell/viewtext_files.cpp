@@ -3,6 +3,7 @@
 // status bar's progress pane follows it and a message box reports the end.
 #include "shell/viewtext.h"
 
+#include "age/age_file.h"
 #include "crypto/secure_wipe.h"
 #include "dialogs/file_univer.h"
 #include "dialogs/frame_info_file.h"
@@ -73,8 +74,8 @@ void TFmViewText::setUpFileDialogs()
 void TFmViewText::setUpDecryptDialogs()
 {
     if (!OpenDialogCptFile) {
-        OpenDialogCptFile = makeFileDialog(
-            this, ContainerFilter, QStringLiteral("Выбрать зашифрованный файл"), TDlgFileUniver::modOpen);
+        OpenDialogCptFile = makeFileDialog(this, ContainerFilter + QStringLiteral("|age: *.age|*.age"),
+                                           QStringLiteral("Выбрать зашифрованный файл"), TDlgFileUniver::modOpen);
         SaveDialogAllFile =
             makeFileDialog(this, QStringLiteral("Все файлы|*"),
                            QStringLiteral("Сохранить расшифрованный файл"), TDlgFileUniver::modSave);
@@ -129,7 +130,8 @@ void TFmViewText::N10CriptClick()
 
     if (container.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive)) {
         // age keys a passphrase by its UTF-8 bytes, as every age tool does.
-        startAgeTransfer(source, container, FmInputPassword->MPResult.toUtf8(), [this] {
+        startAgeTransfer(AgeFileJob::Direction::Encrypt, source, container, FmInputPassword->MPResult.toUtf8(),
+                         [this] {
             return QStringLiteral("Файл: ") + SaveDialogCptFile->FileName + QStringLiteral(" зашифрован.");
         });
         return;
@@ -164,6 +166,12 @@ void TFmViewText::N11DeCriptClick()
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         m_prompts->error(IoError, file->errorString());
+        return;
+    }
+    // An age file is told by its first bytes, whatever its name.
+    if (probeAge(*file).isAge) {
+        file.reset();
+        decryptAgeFile(path);
         return;
     }
     switch (probeFileContainer(*file)) {
@@ -217,21 +225,9 @@ void TFmViewText::N11DeCriptClick()
         stored = QFileInfo(path).completeBaseName();
     SaveDialogAllFile->FileName = QDir(SaveDialogAllFile->PathBoss).filePath(stored);
 
-    QString target;
-    for (;;) {
-        if (!SaveDialogAllFile->Execute(*m_prompts))
-            return;
-        target = SaveDialogAllFile->FileName;
-        if (!QFileInfo::exists(target))
-            break;
-        const int answer = overwriteQuestion(
-            QStringLiteral("Файл: ") + target + QStringLiteral(" существует! Перезаписать?"),
-            {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Прервать")});
-        if (answer == Abort)
-            return;
-        if (answer != No)
-            break;
-    }
+    const QString target = chooseDecryptTarget();
+    if (target.isEmpty())
+        return;
 
     TransferTask task;
     try {
@@ -241,6 +237,57 @@ void TFmViewText::N11DeCriptClick()
         return;
     }
     startTransfer(std::move(task), [this] {
+        return QStringLiteral("Файл: ") + SaveDialogAllFile->FileName + QStringLiteral(" расшифрован.");
+    });
+}
+
+// Where the decrypted file goes: the save dialog, asked again while the user declines to replace
+// an existing file. Empty when the user gave up.
+QString TFmViewText::chooseDecryptTarget()
+{
+    for (;;) {
+        if (!SaveDialogAllFile->Execute(*m_prompts))
+            return {};
+        const QString target = SaveDialogAllFile->FileName;
+        if (!QFileInfo::exists(target))
+            return target;
+        const int answer = overwriteQuestion(
+            QStringLiteral("Файл: ") + target + QStringLiteral(" существует! Перезаписать?"),
+            {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Прервать")});
+        if (answer == Abort)
+            return {};
+        if (answer != No)
+            return target;
+    }
+}
+
+// An age file holds no name or note of its own: the offered name is the file's without ".age",
+// the date its last change. The passphrase is checked by the decryption itself, on the worker.
+void TFmViewText::decryptAgeFile(const QString &path)
+{
+    if (m_prompts->execDialog(*FmInputPassword) != int(ModalResult::Ok))
+        return;
+    const QFileInfo info(path);
+    QString offered = info.fileName();
+    if (offered.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive) && offered.size() > 4)
+        offered.chop(4);
+    else
+        offered += QStringLiteral(".out");
+    SaveDialogAllFile->PathBoss = OpenDialogCptFile->PathBoss;
+    SaveDialogAllFile->FramInfo->RzLblNameFile->setText(offered);
+    const QDateTime date = info.lastModified();
+    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(
+        QLocale().toString(date.date(), QLocale::ShortFormat) + QStringLiteral(" Время: ") +
+        QLocale().toString(date.time(), QLocale::LongFormat));
+    SaveDialogAllFile->RzPanelRight->setVisible(false);
+    SaveDialogAllFile->RzToolBtnBtnNote->setVisible(false);
+    SaveDialogAllFile->FileName = QDir(SaveDialogAllFile->PathBoss).filePath(offered);
+
+    const QString target = chooseDecryptTarget();
+    if (target.isEmpty())
+        return;
+    // age keys a passphrase by its UTF-8 bytes, as every age tool does.
+    startAgeTransfer(AgeFileJob::Direction::Decrypt, path, target, FmInputPassword->MPResult.toUtf8(), [this] {
         return QStringLiteral("Файл: ") + SaveDialogAllFile->FileName + QStringLiteral(" расшифрован.");
     });
 }
@@ -281,14 +328,14 @@ void TFmViewText::startTransfer(TransferTask task, std::function<QString()> repo
     job->start();
 }
 
-void TFmViewText::startAgeTransfer(const QString &source, const QString &target, const QByteArray &passphrase,
-                                   std::function<QString()> report)
+void TFmViewText::startAgeTransfer(AgeFileJob::Direction direction, const QString &source, const QString &target,
+                                   const QByteArray &passphrase, std::function<QString()> report)
 {
     QProgressBar *pane = statusPanes->RzPrgrStat1;
     // age tells no progress: the pane only shows that work goes on.
     pane->setRange(0, 0);
     pane->show();
-    auto *job = new AgeFileJob(source, target, passphrase, this);
+    auto *job = new AgeFileJob(direction, source, target, passphrase, this);
     m_ageTransfers.append(job);
     const auto finish = [this, job, pane] {
         m_ageTransfers.removeOne(job);
@@ -307,9 +354,12 @@ void TFmViewText::startAgeTransfer(const QString &source, const QString &target,
                             0,
                             {}});
     });
-    connect(job, &AgeFileJob::failed, this, [this, finish](const QString &error) {
+    connect(job, &AgeFileJob::failed, this, [this, finish](const QString &error, bool wrongPassphrase) {
         finish();
-        m_prompts->error(IoError, error);
+        if (wrongPassphrase)
+            m_prompts->error(QStringLiteral("Не верный пароль."));
+        else
+            m_prompts->error(IoError, error);
     });
     job->start();
 }

@@ -170,6 +170,55 @@ private slots:
         QVERIFY(f.window->statusPanes->RzPrgrStat1->isHidden());
     }
 
+    // "Расшифровать файл" takes an age file by its header, offers its name without ".age", and
+    // writes the payload only when all of it authenticated; a wrong passphrase is told as such.
+    void decryptAge_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("right passphrase") << QStringLiteral("пароль") << false << QStringLiteral("расшифрован");
+        QTest::newRow("wrong passphrase") << QStringLiteral("другой") << false
+                                          << QStringLiteral("Не верный пароль.");
+        QTest::newRow("damaged payload") << QStringLiteral("пароль") << true
+                                         << QStringLiteral("Ошибка ввода/вывода");
+    }
+    void decryptAge()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, damaged);
+        QFETCH(QString, report);
+        FileFixture f;
+        const QByteArray content = QByteArray("age payload ").repeated(20000);
+        AgeEncryptRequest request;
+        request.passphrase = QStringLiteral("пароль").toUtf8();
+        request.workFactor = 10;
+        const QString source = f.path(QStringLiteral("data.bin.age"));
+        QVERIFY(saveAgeFile(source, content, request).isEmpty());
+        if (damaged) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() - 100);
+            file.write("x");
+        }
+
+        QString offered;
+        f.prompts.answerDialog(choose(source));
+        f.answerPassword(password);
+        f.prompts.answerDialog(choose(QString(), [&](TDlgFileUniver &save) { offered = save.FileName; }));
+        f.prompts.answerMessage(0);
+        f.window->N11DeCriptClick();
+        QTRY_VERIFY_WITH_TIMEOUT(f.prompts.allAnswered() && !f.window->transferRunning(), 20000);
+        QCOMPARE(offered, f.path(QStringLiteral("data.bin")));
+        const QString text = f.prompts.shown().last().text;
+        QVERIFY2(text.contains(report), qPrintable(text + QLatin1Char('|') + f.prompts.shown().last().details));
+        if (report == QStringLiteral("расшифрован"))
+            QCOMPARE(readAll(f.path(QStringLiteral("data.bin"))), content);
+        else
+            QCOMPARE(f.files(), QStringList{QStringLiteral("data.bin.age")});
+        QVERIFY(f.window->statusPanes->RzPrgrStat1->isHidden());
+    }
+
     // An empty file makes a container of 21 + 2N bytes: N header words, here 2 + 8 + 1 + 9.
     void emptyFileGivesJustTheHeader()
     {
