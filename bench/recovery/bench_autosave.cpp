@@ -45,6 +45,10 @@ RichEdit &editor()
         if (!e->loadFromData(corpus.rtf, CodePage::ansi()).ok)
             std::fprintf(stderr, "the corpus did not load\n");
         e->setModified(true);
+        // Laid out in full first: the layout that otherwise follows a load in the background
+        // would hold the loop too, and it is not the autosave's.
+        e->resize(1000, 700);
+        (void)e->document()->size();
         return e;
     }();
     return *edit;
