@@ -109,7 +109,18 @@ public:
         window.reset();
     }
 
-    // The recovery dialog answered with a choice, after checking the rows given (all if none).
+    // A program with one new, typed-into document, killed after its autosave.
+    void crashWithAnUnsavedDocument()
+    {
+        startProgram();
+        window->workflows().ActNewFileExecute();
+        ShellFixture::type(window->activeEditWindow(), QStringLiteral("text"));
+        autosave();
+        crash();
+    }
+
+    // The recovery dialog answered with a choice (every row checked, as it opens); listed gets
+    // the names it showed.
     void answerRecovery(RecoveryDialog::Choice choice, QStringList *listed = nullptr)
     {
         prompts.answerDialog([choice, listed](QDialog &dialog) {
@@ -263,11 +274,7 @@ private slots:
         QFETCH(int, copiesAfter);
         QFETCH(bool, offeredAgain);
         RecoveryFixture f;
-        f.startProgram();
-        f.window->workflows().ActNewFileExecute();
-        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("text"));
-        f.autosave();
-        f.crash();
+        f.crashWithAnUnsavedDocument();
 
         f.answerRecovery(RecoveryDialog::Choice(choice));
         if (confirmDelete)
@@ -288,11 +295,7 @@ private slots:
     void deleteAsksFirstAndNoGoesBackToTheList()
     {
         RecoveryFixture f;
-        f.startProgram();
-        f.window->workflows().ActNewFileExecute();
-        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("text"));
-        f.autosave();
-        f.crash();
+        f.crashWithAnUnsavedDocument();
 
         f.answerRecovery(RecoveryDialog::Delete);
         f.prompts.answerMessage(1); // "Нет"
