@@ -1,3 +1,4 @@
+#include "dialogs/dialog_placement.h"
 #include "platform/codepage.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     setMenuFontSize(10);
     Themes::captureSystemLook();
     installMenuItemSizeStyle(app);
+    ScreenFit::install();
     if (!Themes::apply(Themes::StartTheme))
         qWarning("The colour theme \"%s\" is missing; the system look stays.",
                  qPrintable(Themes::StartTheme));

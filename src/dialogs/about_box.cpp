@@ -113,7 +113,7 @@ void TAboutBox::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         const QRect screen = availableAreaFor(*this);
-        move(centredOn(screen, frameGeometry().size(), screen));
+        move(centredOn(screen, frameSizeOf(*this), screen));
         FormShow();
     }
     QDialog::showEvent(event);

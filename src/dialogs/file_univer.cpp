@@ -2,13 +2,15 @@
 
 #include "dialogs/dialog_placement.h"
 #include "dialogs/frame_info_file.h"
+#include "platform/file_dialog_look.h"
 #include "platform/prompts.h"
+#include "platform/russian_file_model.h"
+#include "platform/settings_store.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -24,6 +26,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -38,18 +41,6 @@ enum View
 };
 
 constexpr QDir::Filters FileFilters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-// The root the drive letter stands for on a system without drives: the program's own.
-QString programRoot()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_WIN
-    return folder.left(2);
-#else
-    Q_UNUSED(folder);
-    return QDir::rootPath();
-#endif
-}
 
 QAction *toolAction(QToolBar *bar, const QString &hint, const QIcon &icon, bool checkable = false)
 {
@@ -82,7 +73,8 @@ TDlgFileUniver::TDlgFileUniver(QWidget *parent) : QDialog(parent)
     setSizeGripEnabled(true);
     resize(1025, 718);
     setMinimumSize(790, 580);
-    PathBoss = programRoot();
+    // The home folder rather than the root of the drive: the user's files, not the system's.
+    PathBoss = QDir::homePath();
     buildControls();
 }
 
@@ -138,7 +130,7 @@ void TDlgFileUniver::buildControls()
         RzShellTree1->hideColumn(column);
     RzShellTree1->setHeaderHidden(true);
 
-    m_listModel = new QFileSystemModel(this);
+    m_listModel = new RussianFileSystemModel(this);
     m_listModel->setFilter(FileFilters | QDir::AllDirs);
     m_listModel->setNameFilterDisables(false);
     // The list never starts another program: what it shows is only chosen.
@@ -149,7 +141,7 @@ void TDlgFileUniver::buildControls()
     m_details->setItemsExpandable(false);
     m_details->setSortingEnabled(true);
     m_details->sortByColumn(0, Qt::AscendingOrder);
-    m_details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    arrangeFileListColumns(*m_details->header());
     m_details->setAccessibleName(QStringLiteral("Файлы"));
     m_icons = new QListView(this);
     m_icons->setModel(m_listModel);
@@ -243,6 +235,32 @@ void TDlgFileUniver::buildControls()
                 &TDlgFileUniver::listCurrentChanged);
     }
     RzComBoxNameFile->lineEdit()->installEventFilter(this);
+    // Folders load in the background and push the selected one out of sight as they fill in.
+    connect(m_treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        const QString parent = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
+        if (m_folder == loaded || m_folder.startsWith(parent))
+            showSelectedFolder();
+    });
+}
+
+void TDlgFileUniver::rememberFolderAs(const QString &name)
+{
+    m_rememberedAs = name;
+    PathBoss = SettingsStore::readFileToolFolder(name);
+}
+
+void TDlgFileUniver::showSelectedFolder()
+{
+    const QModelIndex treeIndex = m_treeModel->index(m_folder);
+    if (treeIndex.isValid())
+        RzShellTree1->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
+}
+
+void TDlgFileUniver::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Only a laid-out tree can scroll.
+    QTimer::singleShot(0, this, &TDlgFileUniver::showSelectedFolder);
 }
 
 void TDlgFileUniver::Init()
@@ -345,8 +363,8 @@ void TDlgFileUniver::selectFolder(const QString &folder)
     const QModelIndex treeIndex = m_treeModel->index(m_folder);
     if (treeIndex.isValid()) {
         RzShellTree1->setCurrentIndex(treeIndex);
-        RzShellTree1->scrollTo(treeIndex);
         RzShellTree1->expand(treeIndex);
+        showSelectedFolder();
     }
     const QModelIndex listRoot = m_listModel->setRootPath(m_folder);
     m_details->setRootIndex(listRoot);
@@ -419,6 +437,8 @@ void TDlgFileUniver::FormClose()
 {
     if (!m_folder.isEmpty())
         PathBoss = m_folder;
+    if (!m_rememberedAs.isEmpty())
+        SettingsStore::writeFileToolFolder(m_rememberedAs, PathBoss);
     RzPanelRight->hide();
     RzToolBtnBtnNote->setVisible(false);
 }

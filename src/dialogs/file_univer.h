@@ -84,8 +84,13 @@ public:
     void selectFolder(const QString &folder);
     void upOneLevel();
 
+    // The dialog starts in the folder it last showed under this name, in this run or an earlier
+    // one (the home folder the first time), and keeps it there when it closes.
+    void rememberFolderAs(const QString &name);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +100,7 @@ private:
     void listActivated(const QModelIndex &index);
     void listCurrentChanged(const QModelIndex &index);
     QString selectedPattern() const;
+    void showSelectedFolder();
 
     QFileSystemModel *m_treeModel;
     QFileSystemModel *m_listModel;
@@ -102,4 +108,5 @@ private:
     QListView *m_icons;
     QString m_folder;
     QStringList m_patterns;
+    QString m_rememberedAs;
 };

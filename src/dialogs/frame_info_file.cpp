@@ -1,5 +1,7 @@
 #include "dialogs/frame_info_file.h"
 
+#include "platform/russian_format.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,4 +36,10 @@ TFrameInfoFile::TFrameInfoFile(QWidget *parent) : QFrame(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(RzPanelHeader);
+}
+
+QString encryptionDateCaption(const QDateTime &date)
+{
+    return RussianFormat::shortDate(date.date()) + QStringLiteral(" Время: ") +
+           RussianFormat::longTime(date.time());
 }

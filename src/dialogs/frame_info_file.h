@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFrame>
 
 class QLabel;
@@ -17,3 +18,6 @@ public:
     QLabel *RzLblNameFile;
     QLabel *RzLblDateFile;
 };
+
+// The text of RzLblDateFile: the date, " Время: " and the time, in Russian whatever the system locale.
+QString encryptionDateCaption(const QDateTime &date);

@@ -125,7 +125,7 @@ PasswordGenerator::Options TFmGenPasswords::options() const
 void TFmGenPasswords::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        move(centredOn(ownerFrameFor(*this), frameGeometry().size(), availableAreaFor(*this)));
+        move(centredOn(ownerFrameFor(*this), frameSizeOf(*this), availableAreaFor(*this)));
         FormShow();
     }
     QDialog::showEvent(event);

@@ -222,7 +222,7 @@ void TFmInputPassword::reject()
 void TFmInputPassword::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        move(designedOrCentred(DesignedPosition, frameGeometry().size(), ownerFrameFor(*this),
+        move(designedOrCentred(DesignedPosition, frameSizeOf(*this), ownerFrameFor(*this),
                                availableAreaFor(*this)));
         FormShow();
     }

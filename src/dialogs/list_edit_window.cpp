@@ -91,7 +91,7 @@ void TFmListEditWindow::closeClick()
 void TFmListEditWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        move(centredOn(ownerFrameFor(*this), frameGeometry().size(), availableAreaFor(*this)));
+        move(centredOn(ownerFrameFor(*this), frameSizeOf(*this), availableAreaFor(*this)));
         if (RzListBoxName->count() > 0)
             RzListBoxName->setCurrentRow(0);
         RzListBoxName->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,6 @@
 #include "platform/dialog_prompts.h"
 
+#include "platform/file_dialog_look.h"
 #include "platform/font_dialog.h"
 
 #include <QColorDialog>
@@ -71,7 +72,10 @@ std::optional<FileDialogAnswer> DialogPrompts::runFileDialog(const FileDialogReq
         dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    prepareFileDialog(dialog);
+    const int answer = dialog.exec();
+    rememberFileDialog(dialog);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const int index = int(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
     return FileDialogAnswer{dialog.selectedFiles().constFirst(), index > 0 ? index : request.filterIndex};

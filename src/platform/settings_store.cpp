@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #ifdef Q_OS_WIN
@@ -73,6 +75,34 @@ void writeAutosave(bool enabled, int intervalSeconds)
     const std::unique_ptr<QSettings> settings = open();
     settings->setValue(Keys::AutosaveEnabled, enabled);
     settings->setValue(Keys::AutosaveInterval, intervalSeconds);
+}
+
+QSize readFileDialogSize()
+{
+    const QVariant value = open()->value(Keys::FileDialogSize);
+    const QSize size = value.typeId() == QMetaType::QSize ? value.toSize() : QSize();
+    // A damaged or absurd record would leave the dialog unusable.
+    if (size.width() < 200 || size.height() < 150 || size.width() > 20000 || size.height() > 20000)
+        return DefaultFileDialogSize;
+    return size;
+}
+
+void writeFileDialogSize(const QSize &size)
+{
+    open()->setValue(Keys::FileDialogSize, size);
+}
+
+QString readFileToolFolder(const QString &dialog)
+{
+    const QString folder = open()->value(Keys::FileToolFolders + QLatin1Char('/') + dialog).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
+void writeFileToolFolder(const QString &dialog, const QString &folder)
+{
+    open()->setValue(Keys::FileToolFolders + QLatin1Char('/') + dialog, folder);
 }
 
 } // namespace SettingsStore

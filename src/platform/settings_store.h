@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,8 @@ inline const QString FileToolPassphrase = QStringLiteral("FileToolPassphrase");
 inline const QString AgeMaxWorkFactor = QStringLiteral("AgeMaxWorkFactor");
 inline const QString AutosaveEnabled = QStringLiteral("AutosaveEnabled");
 inline const QString AutosaveInterval = QStringLiteral("AutosaveInterval"); // seconds
+inline const QString FileDialogSize = QStringLiteral("FileDialogSize");
+inline const QString FileToolFolders = QStringLiteral("FileToolFolders"); // a group: one per dialog
 } // namespace Keys
 
 // The file tool's fixed passphrase; a setting so that it is not a constant of the code.
@@ -46,5 +49,15 @@ inline constexpr int DefaultAutosaveInterval = 30;
 bool readAutosaveEnabled();
 int readAutosaveInterval();
 void writeAutosave(bool enabled, int intervalSeconds);
+
+// The size of Qt's open and save dialogs: the one the user last gave them, else one where the
+// name, size, type and date of a file show whole.
+inline constexpr QSize DefaultFileDialogSize(940, 540);
+QSize readFileDialogSize();
+void writeFileDialogSize(const QSize &size);
+
+// The folder a file tool dialog (named by its field) last showed, while it exists; else the home folder.
+QString readFileToolFolder(const QString &dialog);
+void writeFileToolFolder(const QString &dialog, const QString &folder);
 
 } // namespace SettingsStore

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolBar>
@@ -40,10 +39,11 @@ enum
     Abort = 2,
 };
 
-TDlgFileUniver *makeFileDialog(QWidget *parent, const QString &filter, const QString &caption,
-                               TDlgFileUniver::TDlgType type)
+TDlgFileUniver *makeFileDialog(QWidget *parent, const QString &name, const QString &filter,
+                               const QString &caption, TDlgFileUniver::TDlgType type)
 {
     auto *dialog = new TDlgFileUniver(parent);
+    dialog->rememberFolderAs(name);
     dialog->FilterTipFile = filter;
     dialog->setWindowTitle(caption);
     dialog->DlgType = type;
@@ -62,22 +62,24 @@ void wipe(QByteArray &bytes)
 void TFmViewText::setUpFileDialogs()
 {
     if (!OpenDialogAllFile) {
-        OpenDialogAllFile = makeFileDialog(this, QStringLiteral("Все файлы|*.*"),
-                                           QStringLiteral("Выбрать файл"), TDlgFileUniver::modOpen);
+        OpenDialogAllFile =
+            makeFileDialog(this, QStringLiteral("OpenDialogAllFile"), QStringLiteral("Все файлы|*.*"),
+                           QStringLiteral("Выбрать файл"), TDlgFileUniver::modOpen);
         // age, an open format, comes after the program's own types.
-        SaveDialogCptFile =
-            makeFileDialog(this, ContainerFilter + QStringLiteral("|age: *.age|*.age"),
-                           QStringLiteral("Сохранить зашифрованный файл"), TDlgFileUniver::modSave);
+        SaveDialogCptFile = makeFileDialog(
+            this, QStringLiteral("SaveDialogCptFile"), ContainerFilter + QStringLiteral("|age: *.age|*.age"),
+            QStringLiteral("Сохранить зашифрованный файл"), TDlgFileUniver::modSave);
     }
 }
 
 void TFmViewText::setUpDecryptDialogs()
 {
     if (!OpenDialogCptFile) {
-        OpenDialogCptFile = makeFileDialog(this, ContainerFilter + QStringLiteral("|age: *.age|*.age"),
-                                           QStringLiteral("Выбрать зашифрованный файл"), TDlgFileUniver::modOpen);
+        OpenDialogCptFile = makeFileDialog(
+            this, QStringLiteral("OpenDialogCptFile"), ContainerFilter + QStringLiteral("|age: *.age|*.age"),
+            QStringLiteral("Выбрать зашифрованный файл"), TDlgFileUniver::modOpen);
         SaveDialogAllFile =
-            makeFileDialog(this, QStringLiteral("Все файлы|*"),
+            makeFileDialog(this, QStringLiteral("SaveDialogAllFile"), QStringLiteral("Все файлы|*"),
                            QStringLiteral("Сохранить расшифрованный файл"), TDlgFileUniver::modSave);
         SaveDialogAllFile->RzPanelTop->setVisible(true);
         SaveDialogAllFile->FramInfo = new TFrameInfoFile(SaveDialogAllFile);
@@ -209,9 +211,7 @@ void TFmViewText::N11DeCriptClick()
     SaveDialogAllFile->PathBoss = OpenDialogCptFile->PathBoss;
     SaveDialogAllFile->FramInfo->RzLblNameFile->setText(header.data.Namefile);
     const QDateTime date = dateTimeFromDataFile(header.data.DataFile);
-    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(
-        QLocale().toString(date.date(), QLocale::ShortFormat) + QStringLiteral(" Время: ") +
-        QLocale().toString(date.time(), QLocale::LongFormat));
+    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(encryptionDateCaption(date));
     if (!header.data.Info.isEmpty()) {
         SaveDialogAllFile->RzPanelRight->setVisible(true);
         SaveDialogAllFile->RzToolBtnBtnNote->setVisible(true);
@@ -276,9 +276,7 @@ void TFmViewText::decryptAgeFile(const QString &path)
     SaveDialogAllFile->PathBoss = OpenDialogCptFile->PathBoss;
     SaveDialogAllFile->FramInfo->RzLblNameFile->setText(offered);
     const QDateTime date = info.lastModified();
-    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(
-        QLocale().toString(date.date(), QLocale::ShortFormat) + QStringLiteral(" Время: ") +
-        QLocale().toString(date.time(), QLocale::LongFormat));
+    SaveDialogAllFile->FramInfo->RzLblDateFile->setText(encryptionDateCaption(date));
     SaveDialogAllFile->RzPanelRight->setVisible(false);
     SaveDialogAllFile->RzToolBtnBtnNote->setVisible(false);
     SaveDialogAllFile->FileName = QDir(SaveDialogAllFile->PathBoss).filePath(offered);
