@@ -1,4 +1,6 @@
 #include "dialogs/file_univer.h"
+#include "dialogs/frame_info_file.h"
+#include "platform/settings_store.h"
 #include "support/scripted_prompts.h"
 
 #include <QAction>
@@ -7,8 +9,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -193,6 +197,82 @@ private slots:
         dialog.Execute(prompts);
         QVERIFY(dialog.RzPanelRight->isHidden());
         QVERIFY(!dialog.RzToolBtnBtnNote->isVisible());
+    }
+
+    // The user's own files, not the root of the system, the first time.
+    void startsInTheHomeFolder()
+    {
+        QTemporaryDir store;
+        SettingsStore::setLocationOverride(store.filePath(QStringLiteral("quorvel.ini")));
+        TDlgFileUniver plain;
+        QCOMPARE(plain.PathBoss, QDir::homePath());
+        TDlgFileUniver named;
+        named.rememberFolderAs(QStringLiteral("OpenDialogAllFile"));
+        QCOMPARE(named.PathBoss, QDir::homePath());
+        SettingsStore::setLocationOverride({});
+    }
+
+    // The folder a dialog last showed comes back in the next run, for that dialog only, while it exists.
+    void remembersItsFolderAcrossRuns()
+    {
+        QTemporaryDir store;
+        SettingsStore::setLocationOverride(store.filePath(QStringLiteral("quorvel.ini")));
+        QTemporaryDir dir;
+        const QString used = dir.filePath(QStringLiteral("used"));
+        QVERIFY(QDir().mkpath(used));
+        {
+            TDlgFileUniver first;
+            first.rememberFolderAs(QStringLiteral("OpenDialogCptFile"));
+            ScriptedPrompts prompts;
+            prompts.answerDialog([&](QDialog &) {
+                first.selectFolder(used);
+                first.RzBtnCloseClick();
+                return first.result();
+            });
+            first.Execute(prompts);
+        }
+        TDlgFileUniver again;
+        again.rememberFolderAs(QStringLiteral("OpenDialogCptFile"));
+        QCOMPARE(again.PathBoss, used);
+        TDlgFileUniver other;
+        other.rememberFolderAs(QStringLiteral("OpenDialogAllFile"));
+        QCOMPARE(other.PathBoss, QDir::homePath());
+
+        QVERIFY(QDir(used).removeRecursively());
+        TDlgFileUniver gone;
+        gone.rememberFolderAs(QStringLiteral("OpenDialogCptFile"));
+        QCOMPARE(gone.PathBoss, QDir::homePath());
+        SettingsStore::setLocationOverride({});
+    }
+
+    // Among many folders the selected one is in sight, however the tree fills in.
+    void selectedFolderInSight()
+    {
+        QTemporaryDir dir;
+        const QString many = dir.filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("first"))));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QDir().mkpath(QStringLiteral("%1/d%2").arg(many).arg(i, 3, 10, QLatin1Char('0'))));
+        TDlgFileUniver dialog;
+        dialog.PathBoss = dir.filePath(QStringLiteral("first"));
+        dialog.FormShow();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Chosen while its siblings are still loading, as when the user types a folder.
+        dialog.selectFolder(QStringLiteral("%1/d250").arg(many));
+        QTreeView *tree = dialog.RzShellTree1;
+        QTRY_COMPARE(tree->model()->rowCount(tree->currentIndex().parent()), 300);
+        QTRY_VERIFY2(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())),
+                     "the selected folder is scrolled into view");
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("d250"));
+    }
+
+    void encryptionDateInRussian()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString caption = encryptionDateCaption(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 5)));
+        QLocale::setDefault(QLocale::system());
+        QCOMPARE(caption, QStringLiteral("05.03.2024 Время: 14:07:05"));
     }
 };
 
