@@ -139,7 +139,7 @@ void ScreenFit::install()
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Hide)
+    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize && type != QEvent::Hide)
         return false;
     if (!watched->isWidgetType())
         return false;
@@ -151,9 +151,11 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
         window->setProperty(FitPending, true);
     } else if (type == QEvent::Hide) {
         window->setProperty(FitPending, QVariant());
-    } else if (window->property(FitPending).toBool() && framed(*window)) {
-        // The window system has just framed the window: its real title bar may differ from the guess.
-        window->setProperty(FitPending, QVariant());
+    } else if (window->property(FitPending).toBool()) {
+        // A window may still size itself as it is shown (a message box does), and the window system
+        // may frame it with a title bar other than the one guessed. Once framed, it is the user's.
+        if (framed(*window))
+            window->setProperty(FitPending, QVariant());
         fitOnScreen(*window);
     }
     return false;

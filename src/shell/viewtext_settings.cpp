@@ -1,6 +1,7 @@
 // Reading the settings at creation, writing them back at close, and erasing them.
 #include "shell/viewtext.h"
 
+#include "dialogs/dialog_placement.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/themes.h"
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QSettings>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -122,16 +122,10 @@ bool TFmViewText::geometryUsable(const QRect &frame) const
 void TFmViewText::applyDesignedGeometry()
 {
     QRect designed(DesignLeft, DesignTop, DesignWidth, DesignHeight);
-    // On a screen smaller than the design the window is fitted into it rather than hanging off.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        designed.setWidth(std::min(designed.width(), available.width()));
-        designed.setHeight(std::min(designed.height(), available.height()));
-        designed.moveLeft(
-            std::clamp(designed.left(), available.left(), available.right() - designed.width() + 1));
-        designed.moveTop(
-            std::clamp(designed.top(), available.top(), available.bottom() - designed.height() + 1));
-    }
+    // On a screen smaller than the design the window is fitted into it rather than hanging off;
+    // showing it fits its frame as well.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        designed = fittedFrame(designed, screen->availableGeometry());
     move(designed.topLeft());
     resize(designed.size());
 }
