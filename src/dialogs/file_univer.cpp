@@ -252,7 +252,9 @@ void TDlgFileUniver::rememberFolderAs(const QString &name)
 void TDlgFileUniver::showSelectedFolder()
 {
     const QModelIndex treeIndex = m_treeModel->index(m_folder);
-    if (treeIndex.isValid())
+    // A folder already in sight stays where it is, so the tree does not jump under the mouse.
+    if (treeIndex.isValid() &&
+        !RzShellTree1->viewport()->rect().contains(RzShellTree1->visualRect(treeIndex)))
         RzShellTree1->scrollTo(treeIndex, QAbstractItemView::PositionAtCenter);
 }
 
