@@ -59,6 +59,9 @@ void TFmViewText::buildMenus()
     MenuLastFiles->setIcon(imageListIcon(81));
     MenuFavorites = measuredMenu(QStringLiteral("Избранные"), this, QStringLiteral("MenuFavorites"));
     MenuFavorites->setIcon(imageListIcon(89));
+    // Both start as their lists are: empty until the settings fill them.
+    rebuildListMenu(TEditPropertis::List::ListNameFile);
+    rebuildListMenu(TEditPropertis::List::ListFavorite);
     addMeasured(MenuFile, {a.ActNewFile, a.ActOpenFile, a.ActSaveFile, a.ActSaveAs});
     addMeasuredSeparator(MenuFile);
     setMeasuredItem(MenuFile->addMenu(MenuLastFiles));
