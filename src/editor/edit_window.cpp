@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,6 +30,7 @@ TFmEditWindow::TFmEditWindow(EditorHost &host, QWidget *parent) : QMdiSubWindow(
     resize(DesignWidth, DesignHeight);
     buildControls();
     buildPopupMenu();
+    leaveCloseKeysToHost();
     FormCreate();
     m_host.editWindowCreated(*this);
 }
@@ -190,6 +192,24 @@ void TFmEditWindow::fillPopupMenu(bool withDocumentCommands)
     separator(false);
     add(u"ActCangePassword", true);
     add(u"ActOnOffCript", true);
+}
+
+// The main window's "Закрыть окно" closes the active window by its keys; the same key on this
+// window's own menu would make both ambiguous, and neither would work.
+void TFmEditWindow::leaveCloseKeysToHost()
+{
+    const QAction *close = m_host.findAction(u"WindowClose1");
+    QMenu *menu = systemMenu();
+    if (!close || !menu)
+        return;
+    for (QAction *action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        const qsizetype before = keys.size();
+        for (const QKeySequence &key : close->shortcuts())
+            keys.removeAll(key);
+        if (keys.size() != before)
+            action->setShortcuts(keys);
+    }
 }
 
 void TFmEditWindow::setHostAction(const char16_t *name, bool enabled)

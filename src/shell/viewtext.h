@@ -20,6 +20,7 @@ class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
 class DocumentWorkflows;
+class EditTarget;
 class FileTransferJob;
 class FindDialog;
 class TDlgFileUniver;
@@ -256,4 +257,5 @@ private:
     ReplaceDialog *m_replaceDialog = nullptr;
     DocumentRecovery *m_recovery = nullptr;
     QActionGroup *m_autosaveIntervals = nullptr;
+    EditTarget *m_editTarget = nullptr;
 };

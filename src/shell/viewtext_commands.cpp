@@ -10,6 +10,7 @@
 #include "editor/richedit.h"
 #include "platform/prompts.h"
 #include "shell/document_workflows.h"
+#include "shell/edit_target.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,15 +22,6 @@
 #include <QTextList>
 
 namespace {
-
-// The edit control that the standard edit commands act on: the focused one, if any.
-QWidget *focusedEdit()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (qobject_cast<QTextEdit *>(focus) || qobject_cast<QLineEdit *>(focus))
-        return focus;
-    return nullptr;
-}
 
 void setBullets(RichEdit *edit, bool on)
 {
@@ -159,9 +151,10 @@ QTextEdit *TFmViewText::activeTextEdit() const
 void TFmViewText::connectEditCommands()
 {
     const MainActions &a = actions;
+    m_editTarget = new EditTarget(this);
     const auto onEdit = [this](QAction *action, void (QTextEdit::*onText)(), auto onLine) {
-        connect(action, &QAction::triggered, this, [onText, onLine] {
-            QWidget *target = focusedEdit();
+        connect(action, &QAction::triggered, this, [this, onText, onLine] {
+            QWidget *target = m_editTarget->widget();
             if (auto *text = qobject_cast<QTextEdit *>(target))
                 (text->*onText)();
             else if (auto *line = qobject_cast<QLineEdit *>(target))
@@ -173,8 +166,9 @@ void TFmViewText::connectEditCommands()
     onEdit(a.EditPaste1, &QTextEdit::paste, &QLineEdit::paste);
     onEdit(a.EditSelectAll1, &QTextEdit::selectAll, &QLineEdit::selectAll);
     onEdit(a.EditUndo1, &QTextEdit::undo, &QLineEdit::undo);
-    connect(a.EditDelete1, &QAction::triggered, this, [] {
-        QWidget *target = focusedEdit();
+    onEdit(a.EditRedo1, &QTextEdit::redo, &QLineEdit::redo);
+    connect(a.EditDelete1, &QAction::triggered, this, [this] {
+        QWidget *target = m_editTarget->widget();
         if (auto *text = qobject_cast<QTextEdit *>(target))
             text->textCursor().removeSelectedText();
         else if (auto *line = qobject_cast<QLineEdit *>(target))
@@ -203,12 +197,14 @@ void TFmViewText::connectEditCommands()
     onFormat(a.RichEditAlignCenter1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignHCenter); });
     onFormat(a.RichEditAlignRight1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignRight); });
 
-    // The enabled states follow the focused control, its selection and the clipboard.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    // The enabled states follow the target control, its selection and the clipboard.
+    connect(m_editTarget, &EditTarget::changed, this, [this](QWidget *now) {
         if (auto *text = qobject_cast<QTextEdit *>(now)) {
             connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
             connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+            connect(text, &QTextEdit::redoAvailable, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
             connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
@@ -227,18 +223,20 @@ void TFmViewText::connectEditCommands()
 void TFmViewText::updateEditActions()
 {
     const MainActions &a = actions;
-    QWidget *target = focusedEdit();
-    bool selection = false, writable = false, hasText = false, undo = false;
+    QWidget *target = m_editTarget->widget();
+    bool selection = false, writable = false, hasText = false, undo = false, redo = false;
     if (auto *text = qobject_cast<QTextEdit *>(target)) {
         selection = text->textCursor().hasSelection();
         writable = !text->isReadOnly();
         hasText = !text->document()->isEmpty();
         undo = writable && text->document()->isUndoAvailable();
+        redo = writable && text->document()->isRedoAvailable();
     } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
         selection = line->hasSelectedText();
         writable = !line->isReadOnly();
         hasText = !line->text().isEmpty();
         undo = writable && line->isUndoAvailable();
+        redo = writable && line->isRedoAvailable();
     }
     a.EditCopy1->setEnabled(selection);
     a.EditCut1->setEnabled(selection && writable);
@@ -247,6 +245,7 @@ void TFmViewText::updateEditActions()
                              QApplication::clipboard()->mimeData()->hasText());
     a.EditSelectAll1->setEnabled(hasText);
     a.EditUndo1->setEnabled(undo);
+    a.EditRedo1->setEnabled(redo);
 
     const TFmEditWindow *window = activeEditWindow();
     const QList<QAction *> formatting = {a.RichEditBold1,       a.RichEditItalic1,     a.RichEditUnderline1,

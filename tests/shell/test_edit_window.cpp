@@ -3,8 +3,12 @@
 #include "shell/status_bar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTreeWidget>
 
 namespace {
 
@@ -324,6 +328,44 @@ private slots:
         QCOMPARE(visibleCaptions(edit->PopupMenu1), full.mid(0, 7));
         // The shared actions themselves stay visible in the main menu.
         QVERIFY(w.actions.FontEdit1->isVisible());
+    }
+
+    // Worked from the keyboard, the context menu takes the focus; its edit commands still act on
+    // the editor it was opened for.
+    void keyboardContextMenuKeepsItsEditCommands()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *rich = edit->RzRichEdit1;
+        rich->setFocus();
+        QTest::keyClicks(rich, QStringLiteral("copy me"));
+        rich->selectAll();
+        const QList<QAction *> editCommands = {w.actions.EditCopy1, w.actions.EditCut1, w.actions.EditDelete1,
+                                               w.actions.EditSelectAll1, w.actions.EditUndo1};
+
+        const QPoint at = rich->cursorRect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, rich->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(rich->viewport(), &menuKey);
+        QTRY_VERIFY(edit->PopupMenu1->isVisible());
+        // The first arrow key gives the popup the focus.
+        QTest::keyClick(edit->PopupMenu1, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), edit->PopupMenu1);
+        for (QAction *action : editCommands)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(edit->PopupMenu1->activeAction(), w.actions.EditCopy1);
+        QTest::keyClick(edit->PopupMenu1, Qt::Key_Return);
+        QTRY_VERIFY(!edit->PopupMenu1->isVisible());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copy me"));
+
+        // Focus on a control that is no edit control still leaves the commands nothing to act on.
+        edit->RzTreeViewMapDoc->show();
+        edit->RzPanelMapDoc->show();
+        edit->RzTreeViewMapDoc->setFocus();
+        QVERIFY(!w.actions.EditCopy1->isEnabled());
     }
 };
 
