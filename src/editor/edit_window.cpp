@@ -3,6 +3,7 @@
 #include "docmap/map_styles.h"
 #include "editor/editor_host.h"
 #include "editor/richedit.h"
+#include "editor/side_panel_limit.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 
@@ -64,7 +65,6 @@ void TFmEditWindow::buildControls()
     QPalette panelPalette = RzPanelMapDoc->palette();
     panelPalette.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF3));
     RzPanelMapDoc->setPalette(panelPalette);
-    RzPanelMapDoc->setMinimumWidth(MapPanelMinWidth);
     auto *panelLayout = new QVBoxLayout(RzPanelMapDoc);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
@@ -110,7 +110,7 @@ void TFmEditWindow::buildControls()
     SplitterDoc->addWidget(RzPanelMapDoc);
     SplitterDoc->setStretchFactor(0, 1);
     SplitterDoc->setStretchFactor(1, 0);
-    SplitterDoc->setSizes({DesignWidth - MapPanelWidth, MapPanelWidth});
+    new SidePanelLimit(SplitterDoc, MapPanelWidth, MapPanelMinWidth);
 
     PopupMenu2 = new QMenu(this);
     QAction *N8 = PopupMenu2->addAction(mapPanelIcon(1), QStringLiteral("перейти на эту строку в тексте"));

@@ -236,6 +236,7 @@ private:
     void connectCommands();
     void connectEditCommands();
     void updateWindowActions();
+    void markActiveWindowEntry();
     void updateEditActions();
     void tileSubWindows(Qt::Orientation orientation);
     QTextEdit *activeTextEdit() const;

@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "shell/document_workflows.h"
 #include "shell/edit_target.h"
+#include "shell/status_bar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextList>
 
@@ -106,6 +108,7 @@ void TFmViewText::connectCommands()
     connect(a.WindowClose1, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
     connect(WindowNext, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
     connect(WindowPrevious, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
+    connect(MenuWindow, &QMenu::aboutToShow, this, &TFmViewText::markActiveWindowEntry);
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         if (auto *edit = qobject_cast<TFmEditWindow *>(window)) {
@@ -115,6 +118,12 @@ void TFmViewText::connectCommands()
             connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
                     &TFmViewText::updateEditActions, Qt::UniqueConnection);
         }
+        if (mdiArea->subWindowList().isEmpty()) {
+            // The last document has gone: its panes show nothing of it any more.
+            PosNom1 = 0;
+            statusPanes->clearDocumentPanes();
+        }
+        markActiveWindowEntry();
         updateWindowActions();
         updateEditActions();
     });
@@ -251,9 +260,14 @@ void TFmViewText::updateEditActions()
     const QList<QAction *> formatting = {a.RichEditBold1,       a.RichEditItalic1,     a.RichEditUnderline1,
                                          a.RichEditStrikeOut1,  a.RichEditBullets1,    a.RichEditAlignLeft1,
                                          a.RichEditAlignRight1, a.RichEditAlignCenter1};
-    for (QAction *action : formatting)
-        action->setEnabled(window && !window->RzRichEdit1->isPlainTextMode());
-    if (!window || window->RzRichEdit1->isPlainTextMode())
+    const bool formattable = window && !window->RzRichEdit1->isPlainTextMode();
+    for (QAction *action : formatting) {
+        action->setEnabled(formattable);
+        // Without text to format no button stays pressed, as before any document was open.
+        if (!formattable)
+            action->setChecked(false);
+    }
+    if (!formattable)
         return;
     const RichEdit *edit = window->RzRichEdit1;
     const QTextCharFormat format = edit->currentCharFormat();

@@ -24,6 +24,7 @@ quint32 TFmViewText::AddNameWindowtoMenu(const QString &NameFile)
     if (MenuWindow->actions().size() == WindowMenuFixedItems)
         setMeasuredItem(MenuWindow->addSeparator());
     QAction *entry = MenuWindow->addAction(NameFile);
+    entry->setCheckable(true);
     setMeasuredItem(entry);
     const quint32 handle = ++m_lastMenuHandle;
     entry->setData(handle);
@@ -66,6 +67,19 @@ void TFmViewText::ActiwWindow(QAction *Sender)
             window->showNormal();
         mdiArea->setActiveSubWindow(window);
     }
+    // Choosing the entry of the window already active toggled its mark off.
+    markActiveWindowEntry();
+}
+
+// The entry of the current document is checked, as in the platform's window menus. The current
+// window stays current while another program is active, so the mark does not flicker.
+void TFmViewText::markActiveWindowEntry()
+{
+    const auto *current = qobject_cast<const TFmEditWindow *>(mdiArea->currentSubWindow());
+    const quint32 handle = current ? current->Menu_Handle : 0;
+    const QList<QAction *> items = MenuWindow->actions();
+    for (qsizetype i = WindowMenuFixedItems + 1; i < items.size(); ++i)
+        items[i]->setChecked(handle != 0 && items[i]->data().toUInt() == handle);
 }
 
 void TFmViewText::CloseAllWindows()

@@ -289,6 +289,50 @@ private slots:
         QVERIFY(!w.MenuOnOffShowMapDoc->isChecked());
     }
 
+    // Once the last document has gone, the status bar and the formatting buttons show nothing of
+    // it, as before any document was open; while another stays open, they are its own.
+    void closingTheLastWindowClearsItsState()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        const ViewTextStatusBar &panes = *w.statusPanes;
+        const QStringList atStart = {panes.RzStatusPaneModif->text(), panes.RzStatusPane->text(),
+                                     panes.RzStatusPane1->text(), panes.RzStatusPane2->text()};
+        const auto shown = [&] {
+            return QStringList{panes.RzStatusPaneModif->text(), panes.RzStatusPane->text(),
+                               panes.RzStatusPane1->text(), panes.RzStatusPane2->text()};
+        };
+        const QList<QAction *> formatting = {w.actions.RichEditBold1,        w.actions.RichEditItalic1,
+                                             w.actions.RichEditUnderline1,   w.actions.RichEditStrikeOut1,
+                                             w.actions.RichEditBullets1,     w.actions.RichEditAlignLeft1,
+                                             w.actions.RichEditAlignCenter1, w.actions.RichEditAlignRight1};
+        TFmEditWindow *one = f.addDocument(QStringLiteral("/d/one.rtf"));
+        TFmEditWindow *two = f.addDocument(QStringLiteral("/d/two.rtf"));
+        ShellFixture::type(one, QStringLiteral("text"));
+        // The formatting commands act on the active window, the second.
+        ShellFixture::type(two, QStringLiteral("text\nmore"));
+        two->RzRichEdit1->selectAll();
+        w.actions.RichEditBold1->trigger();
+        w.actions.RichEditAlignCenter1->trigger();
+        two->RzRichEdit1MouseDown();
+        QVERIFY(w.actions.RichEditBold1->isChecked());
+        QVERIFY(shown() != atStart);
+
+        f.prompts.answerMessage(1);
+        QVERIFY(one->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.actions.RichEditBold1->isChecked());
+        QCOMPARE(panes.RzStatusPaneModif->text(), QStringLiteral("M"));
+
+        f.prompts.answerMessage(1);
+        QVERIFY(two->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(shown(), atStart);
+        QCOMPARE(w.PosNom1, 0);
+        for (QAction *action : formatting)
+            QVERIFY2(!action->isChecked(), qPrintable(action->objectName()));
+    }
+
     // Closing frees the untitled number it holds, and overwrites the text before the window goes.
     void closeReleasesAndOverwrites()
     {

@@ -291,9 +291,23 @@ private slots:
             (QStringList{QStringLiteral("-"), QStringLiteral("/d/one.rtf"), QStringLiteral("/d/two.rtf")}));
         QVERIFY(one->Menu_Handle != two->Menu_Handle);
 
+        // The active document's entry is checked, as in the platform's window menus.
+        const auto checked = [&] {
+            QStringList names;
+            for (const QAction *entry : w.MenuWindow->actions().mid(fixed + 1))
+                if (entry->isChecked())
+                    names.append(entry->text());
+            return names;
+        };
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/two.rtf")});
+
         // The entry brings its own window to the front.
-        w.ActiwWindow(w.MenuWindow->actions()[fixed + 1]);
+        w.MenuWindow->actions()[fixed + 1]->trigger();
         QCOMPARE(w.activeEditWindow(), one);
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/one.rtf")});
+        // Choosing the active window's entry again keeps its mark.
+        w.MenuWindow->actions()[fixed + 1]->trigger();
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/one.rtf")});
 
         one->close();
         two->close();
