@@ -141,6 +141,14 @@ void TFmEditWindow::buildControls()
         PopupMenu1Popup();
         PopupMenu1->popup(RzRichEdit1->viewport()->mapToGlobal(pos));
     });
+    // Shift+F10 opens the context menu at the caret, as the Menu key does; the platform gives
+    // only the Menu key that meaning.
+    auto *menuKey = new QAction(RzRichEdit1);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetShortcut);
+    RzRichEdit1->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { emit RzRichEdit1->customContextMenuRequested(RzRichEdit1->cursorRect().bottomLeft()); });
 }
 
 void TFmEditWindow::buildPopupMenu()

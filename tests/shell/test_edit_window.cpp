@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -374,8 +373,8 @@ private slots:
         QVERIFY(w.actions.FontEdit1->isVisible());
     }
 
-    // Worked from the keyboard, the context menu takes the focus; its edit commands still act on
-    // the editor it was opened for.
+    // Opened with Shift+F10 and worked from the keyboard, the context menu takes the focus; its
+    // edit commands still act on the editor it was opened for.
     void keyboardContextMenuKeepsItsEditCommands()
     {
         ShellFixture f;
@@ -391,9 +390,7 @@ private slots:
         const QList<QAction *> editCommands = {w.actions.EditCopy1, w.actions.EditCut1, w.actions.EditDelete1,
                                                w.actions.EditSelectAll1, w.actions.EditUndo1};
 
-        const QPoint at = rich->cursorRect().center();
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, rich->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(rich->viewport(), &menuKey);
+        QTest::keyClick(rich, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(edit->PopupMenu1->isVisible());
         // The first arrow key gives the popup the focus.
         QTest::keyClick(edit->PopupMenu1, Qt::Key_Down);
