@@ -24,7 +24,6 @@ quint32 TFmViewText::AddNameWindowtoMenu(const QString &NameFile)
     if (MenuWindow->actions().size() == WindowMenuFixedItems)
         setMeasuredItem(MenuWindow->addSeparator());
     QAction *entry = MenuWindow->addAction(NameFile);
-    entry->setCheckable(true);
     setMeasuredItem(entry);
     const quint32 handle = ++m_lastMenuHandle;
     entry->setData(handle);
@@ -78,8 +77,12 @@ void TFmViewText::markActiveWindowEntry()
     const auto *current = qobject_cast<const TFmEditWindow *>(mdiArea->currentSubWindow());
     const quint32 handle = current ? current->Menu_Handle : 0;
     const QList<QAction *> items = MenuWindow->actions();
-    for (qsizetype i = WindowMenuFixedItems + 1; i < items.size(); ++i)
-        items[i]->setChecked(handle != 0 && items[i]->data().toUInt() == handle);
+    // Only the marked entry is checkable: the others show no empty box beside them.
+    for (qsizetype i = WindowMenuFixedItems + 1; i < items.size(); ++i) {
+        const bool current = handle != 0 && items[i]->data().toUInt() == handle;
+        items[i]->setCheckable(current);
+        items[i]->setChecked(current);
+    }
 }
 
 void TFmViewText::CloseAllWindows()
