@@ -3,12 +3,14 @@
 #include "docmap/map_styles.h"
 #include "editor/editor_host.h"
 #include "editor/richedit.h"
+#include "editor/side_panel_limit.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,6 +31,7 @@ TFmEditWindow::TFmEditWindow(EditorHost &host, QWidget *parent) : QMdiSubWindow(
     resize(DesignWidth, DesignHeight);
     buildControls();
     buildPopupMenu();
+    leaveCloseKeysToHost();
     FormCreate();
     m_host.editWindowCreated(*this);
 }
@@ -62,7 +65,6 @@ void TFmEditWindow::buildControls()
     QPalette panelPalette = RzPanelMapDoc->palette();
     panelPalette.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF3));
     RzPanelMapDoc->setPalette(panelPalette);
-    RzPanelMapDoc->setMinimumWidth(MapPanelMinWidth);
     auto *panelLayout = new QVBoxLayout(RzPanelMapDoc);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
@@ -108,7 +110,7 @@ void TFmEditWindow::buildControls()
     SplitterDoc->addWidget(RzPanelMapDoc);
     SplitterDoc->setStretchFactor(0, 1);
     SplitterDoc->setStretchFactor(1, 0);
-    SplitterDoc->setSizes({DesignWidth - MapPanelWidth, MapPanelWidth});
+    new SidePanelLimit(SplitterDoc, MapPanelWidth, MapPanelMinWidth);
 
     PopupMenu2 = new QMenu(this);
     QAction *N8 = PopupMenu2->addAction(mapPanelIcon(1), QStringLiteral("перейти на эту строку в тексте"));
@@ -139,6 +141,14 @@ void TFmEditWindow::buildControls()
         PopupMenu1Popup();
         PopupMenu1->popup(RzRichEdit1->viewport()->mapToGlobal(pos));
     });
+    // Shift+F10 opens the context menu at the caret, as the Menu key does; the platform gives
+    // only the Menu key that meaning.
+    auto *menuKey = new QAction(RzRichEdit1);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetShortcut);
+    RzRichEdit1->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { emit RzRichEdit1->customContextMenuRequested(RzRichEdit1->cursorRect().bottomLeft()); });
 }
 
 void TFmEditWindow::buildPopupMenu()
@@ -190,6 +200,24 @@ void TFmEditWindow::fillPopupMenu(bool withDocumentCommands)
     separator(false);
     add(u"ActCangePassword", true);
     add(u"ActOnOffCript", true);
+}
+
+// The main window's "Закрыть окно" closes the active window by its keys; the same key on this
+// window's own menu would make both ambiguous, and neither would work.
+void TFmEditWindow::leaveCloseKeysToHost()
+{
+    const QAction *close = m_host.findAction(u"WindowClose1");
+    QMenu *menu = systemMenu();
+    if (!close || !menu)
+        return;
+    for (QAction *action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        const qsizetype before = keys.size();
+        for (const QKeySequence &key : close->shortcuts())
+            keys.removeAll(key);
+        if (keys.size() != before)
+            action->setShortcuts(keys);
+    }
 }
 
 void TFmEditWindow::setHostAction(const char16_t *name, bool enabled)

@@ -104,6 +104,7 @@ private:
     void buildControls();
     void buildPopupMenu();
     void fillPopupMenu(bool withDocumentCommands);
+    void leaveCloseKeysToHost();
     void setHostAction(const char16_t *name, bool enabled);
     void overwriteText();
 

@@ -77,6 +77,7 @@ const Picture imageList[] = {
     {12, {"edit-copy"}, glyph(u"\u2750")},
     {14, {"edit-paste"}, drawn(Fallback::Clipboard)},
     {16, {"edit-undo"}, standard(QStyle::SP_ArrowBack)},
+    {17, {"edit-redo"}, standard(QStyle::SP_ArrowForward)},
     {20, {"object-locked", "lock", "document-encrypt"}, drawn(Fallback::Locked)},
     {21, {"object-unlocked", "unlock", "document-decrypt"}, drawn(Fallback::Unlocked)},
     {22, {"application-exit"}, standard(QStyle::SP_DialogCloseButton)},

@@ -57,6 +57,7 @@ const ActionRow Rows[] = {
     {&A::EditPaste1, u"EditPaste1", u"Вставить", u"Вставить из буфера обмена", 14, u"Ctrl+V", true},
     {&A::EditSelectAll1, u"EditSelectAll1", u"Выделить все", u"Выделить весь документ", 73, u"Ctrl+A", true},
     {&A::EditUndo1, u"EditUndo1", u"Отмена", u"Отменить действие", 16, u"Ctrl+Z", true},
+    {&A::EditRedo1, u"EditRedo1", u"Повторить", u"Повторить действие", 17, u"Ctrl+Y", false},
     {&A::EditDelete1, u"EditDelete1", u"Удалить", u"Удалить выделенное", 8, u"Ctrl+Del", true},
     {&A::RichEditBold1, u"RichEditBold1", u"&Bold", u"Жирный шрифт", 28, u"Ctrl+B", true, true},
     {&A::RichEditItalic1, u"RichEditItalic1", u"&Italic", u"Наклонный шрифт", 29, u"Ctrl+I", true, true},
@@ -81,7 +82,7 @@ const ActionRow Rows[] = {
      nullptr, false},
     {&A::WindowMinimizeAll1, u"WindowMinimizeAll1", u"Минизировать все", u"Минизировать все окна", 78,
      nullptr, false},
-    {&A::WindowClose1, u"WindowClose1", u"Закрыть окно", u"Закрыть  окно", 79, nullptr, false},
+    {&A::WindowClose1, u"WindowClose1", u"Закрыть окно", u"Закрыть  окно", 79, u"Ctrl+F4", false},
     {&A::FilePrintSetup1, u"FilePrintSetup1", u"Печать", u"Печать", 67, nullptr, false},
     {&A::FilePageSetup1, u"FilePageSetup1", u"Настройка страницы", u"Настройка страницы", 82, nullptr, false},
 };

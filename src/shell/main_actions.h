@@ -36,6 +36,7 @@ struct MainActions
     QAction *EditPaste1 = nullptr;
     QAction *EditSelectAll1 = nullptr;
     QAction *EditUndo1 = nullptr;
+    QAction *EditRedo1 = nullptr; // ours: the step undone last, again
     QAction *EditDelete1 = nullptr;
     QAction *RichEditBold1 = nullptr;
     QAction *RichEditItalic1 = nullptr;

@@ -49,11 +49,9 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
     RzStatusPaneModif = addPane(layout, QStringLiteral("RzStatusPaneModif"), QStringLiteral("Изменен"), 20);
     RzStatusPaneModif->setAlignment(Qt::AlignCenter);
     RzStatusPaneModif->setIndent(0);
-    RzStatusPane =
-        addPane(layout, QStringLiteral("RzStatusPane"), QStringLiteral("Строка"), 70, QStringLiteral("Стр "));
+    RzStatusPane = addPane(layout, QStringLiteral("RzStatusPane"), QStringLiteral("Строка"), 70);
     setPaneColors(RzStatusPane, QStringLiteral("background: white; color: black;"));
-    RzStatusPane1 = addPane(layout, QStringLiteral("RzStatusPane1"), QStringLiteral("Колонка"), 70,
-                            QStringLiteral("Кол"));
+    RzStatusPane1 = addPane(layout, QStringLiteral("RzStatusPane1"), QStringLiteral("Колонка"), 70);
     setPaneColors(RzStatusPane1, QStringLiteral("background: white; color: black;"));
     RzStatusPane2 = addPane(layout, QStringLiteral("RzStatusPane2"), QStringLiteral("Строка щелчка"), 67);
     RzKeyStatus = addPane(layout, QStringLiteral("RzKeyStatus"), QStringLiteral("Caps Lock"), 0,
@@ -90,7 +88,7 @@ ViewTextStatusBar::ViewTextStatusBar(QWidget *parent) : QStatusBar(parent)
                                    79, QStringLiteral("↓ ") + programFileVersion());
     addPermanentWidget(strip, 1);
 
-    showModifiedMark(false);
+    clearDocumentPanes();
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &ViewTextStatusBar::refresh);
     m_timer->start(RefreshIntervalMs);
@@ -125,6 +123,14 @@ void ViewTextStatusBar::showCaretPosition(int line, int column)
 void ViewTextStatusBar::showClickedLine(int line)
 {
     RzStatusPane2->setText(QString::number(line));
+}
+
+void ViewTextStatusBar::clearDocumentPanes()
+{
+    showModifiedMark(false);
+    RzStatusPane->setText(QStringLiteral("Стр "));
+    RzStatusPane1->setText(QStringLiteral("Кол"));
+    RzStatusPane2->clear();
 }
 
 void ViewTextStatusBar::refresh()

@@ -32,6 +32,8 @@ public:
     void showModifiedMark(bool modified);
     void showCaretPosition(int line, int column);
     void showClickedLine(int line);
+    // The panes of the active document as they are while no document is open.
+    void clearDocumentPanes();
     // Shows a message beside the panes for a while.
     void showNotice(const QString &text, int milliseconds = 30000);
 

@@ -11,6 +11,7 @@
 #include "shell/document_commands.h"
 #include "shell/document_recovery.h"
 #include "shell/document_workflows.h"
+#include "shell/edit_target.h"
 #include "shell/program_version.h"
 #include "shell/status_bar.h"
 #include "shell/themes.h"
@@ -68,6 +69,7 @@ TFmViewText::~TFmViewText()
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     disconnect(mdiArea, nullptr, this, nullptr);
+    disconnect(m_editTarget, nullptr, this, nullptr);
 }
 
 void TFmViewText::FormCreate()

@@ -20,6 +20,7 @@ class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
 class DocumentWorkflows;
+class EditTarget;
 class FileTransferJob;
 class FindDialog;
 class TDlgFileUniver;
@@ -235,6 +236,7 @@ private:
     void connectCommands();
     void connectEditCommands();
     void updateWindowActions();
+    void markActiveWindowEntry();
     void updateEditActions();
     void tileSubWindows(Qt::Orientation orientation);
     QTextEdit *activeTextEdit() const;
@@ -256,4 +258,5 @@ private:
     ReplaceDialog *m_replaceDialog = nullptr;
     DocumentRecovery *m_recovery = nullptr;
     QActionGroup *m_autosaveIntervals = nullptr;
+    EditTarget *m_editTarget = nullptr;
 };

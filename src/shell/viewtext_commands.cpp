@@ -10,6 +10,8 @@
 #include "editor/richedit.h"
 #include "platform/prompts.h"
 #include "shell/document_workflows.h"
+#include "shell/edit_target.h"
+#include "shell/status_bar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,19 +19,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextList>
 
 namespace {
-
-// The edit control that the standard edit commands act on: the focused one, if any.
-QWidget *focusedEdit()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (qobject_cast<QTextEdit *>(focus) || qobject_cast<QLineEdit *>(focus))
-        return focus;
-    return nullptr;
-}
 
 void setBullets(RichEdit *edit, bool on)
 {
@@ -114,6 +108,7 @@ void TFmViewText::connectCommands()
     connect(a.WindowClose1, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
     connect(WindowNext, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
     connect(WindowPrevious, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
+    connect(MenuWindow, &QMenu::aboutToShow, this, &TFmViewText::markActiveWindowEntry);
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         if (auto *edit = qobject_cast<TFmEditWindow *>(window)) {
@@ -123,6 +118,12 @@ void TFmViewText::connectCommands()
             connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
                     &TFmViewText::updateEditActions, Qt::UniqueConnection);
         }
+        if (mdiArea->subWindowList().isEmpty()) {
+            // The last document has gone: its panes show nothing of it any more.
+            PosNom1 = 0;
+            statusPanes->clearDocumentPanes();
+        }
+        markActiveWindowEntry();
         updateWindowActions();
         updateEditActions();
     });
@@ -159,9 +160,10 @@ QTextEdit *TFmViewText::activeTextEdit() const
 void TFmViewText::connectEditCommands()
 {
     const MainActions &a = actions;
+    m_editTarget = new EditTarget(this);
     const auto onEdit = [this](QAction *action, void (QTextEdit::*onText)(), auto onLine) {
-        connect(action, &QAction::triggered, this, [onText, onLine] {
-            QWidget *target = focusedEdit();
+        connect(action, &QAction::triggered, this, [this, onText, onLine] {
+            QWidget *target = m_editTarget->widget();
             if (auto *text = qobject_cast<QTextEdit *>(target))
                 (text->*onText)();
             else if (auto *line = qobject_cast<QLineEdit *>(target))
@@ -173,8 +175,9 @@ void TFmViewText::connectEditCommands()
     onEdit(a.EditPaste1, &QTextEdit::paste, &QLineEdit::paste);
     onEdit(a.EditSelectAll1, &QTextEdit::selectAll, &QLineEdit::selectAll);
     onEdit(a.EditUndo1, &QTextEdit::undo, &QLineEdit::undo);
-    connect(a.EditDelete1, &QAction::triggered, this, [] {
-        QWidget *target = focusedEdit();
+    onEdit(a.EditRedo1, &QTextEdit::redo, &QLineEdit::redo);
+    connect(a.EditDelete1, &QAction::triggered, this, [this] {
+        QWidget *target = m_editTarget->widget();
         if (auto *text = qobject_cast<QTextEdit *>(target))
             text->textCursor().removeSelectedText();
         else if (auto *line = qobject_cast<QLineEdit *>(target))
@@ -203,12 +206,14 @@ void TFmViewText::connectEditCommands()
     onFormat(a.RichEditAlignCenter1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignHCenter); });
     onFormat(a.RichEditAlignRight1, [](RichEdit *edit, bool) { edit->setAlignment(Qt::AlignRight); });
 
-    // The enabled states follow the focused control, its selection and the clipboard.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    // The enabled states follow the target control, its selection and the clipboard.
+    connect(m_editTarget, &EditTarget::changed, this, [this](QWidget *now) {
         if (auto *text = qobject_cast<QTextEdit *>(now)) {
             connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
             connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions,
+                    Qt::UniqueConnection);
+            connect(text, &QTextEdit::redoAvailable, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
             connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions,
                     Qt::UniqueConnection);
@@ -227,18 +232,20 @@ void TFmViewText::connectEditCommands()
 void TFmViewText::updateEditActions()
 {
     const MainActions &a = actions;
-    QWidget *target = focusedEdit();
-    bool selection = false, writable = false, hasText = false, undo = false;
+    QWidget *target = m_editTarget->widget();
+    bool selection = false, writable = false, hasText = false, undo = false, redo = false;
     if (auto *text = qobject_cast<QTextEdit *>(target)) {
         selection = text->textCursor().hasSelection();
         writable = !text->isReadOnly();
         hasText = !text->document()->isEmpty();
         undo = writable && text->document()->isUndoAvailable();
+        redo = writable && text->document()->isRedoAvailable();
     } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
         selection = line->hasSelectedText();
         writable = !line->isReadOnly();
         hasText = !line->text().isEmpty();
         undo = writable && line->isUndoAvailable();
+        redo = writable && line->isRedoAvailable();
     }
     a.EditCopy1->setEnabled(selection);
     a.EditCut1->setEnabled(selection && writable);
@@ -247,14 +254,20 @@ void TFmViewText::updateEditActions()
                              QApplication::clipboard()->mimeData()->hasText());
     a.EditSelectAll1->setEnabled(hasText);
     a.EditUndo1->setEnabled(undo);
+    a.EditRedo1->setEnabled(redo);
 
     const TFmEditWindow *window = activeEditWindow();
     const QList<QAction *> formatting = {a.RichEditBold1,       a.RichEditItalic1,     a.RichEditUnderline1,
                                          a.RichEditStrikeOut1,  a.RichEditBullets1,    a.RichEditAlignLeft1,
                                          a.RichEditAlignRight1, a.RichEditAlignCenter1};
-    for (QAction *action : formatting)
-        action->setEnabled(window && !window->RzRichEdit1->isPlainTextMode());
-    if (!window || window->RzRichEdit1->isPlainTextMode())
+    const bool formattable = window && !window->RzRichEdit1->isPlainTextMode();
+    for (QAction *action : formatting) {
+        action->setEnabled(formattable);
+        // Without text to format no button stays pressed, as before any document was open.
+        if (!formattable)
+            action->setChecked(false);
+    }
+    if (!formattable)
         return;
     const RichEdit *edit = window->RzRichEdit1;
     const QTextCharFormat format = edit->currentCharFormat();

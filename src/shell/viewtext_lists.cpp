@@ -60,6 +60,9 @@ void TFmViewText::rebuildListMenu(TEditPropertis::List list)
         setMeasuredItem(entry);
         connect(entry, &QAction::triggered, this, [this, entry] { OpenHistotyLoad(entry); });
     }
+    // An empty submenu must not open: the platform shows a popup of no size that it then takes
+    // for open, and the submenu never opens again, not even once it has entries.
+    menu->menuAction()->setEnabled(!menu->isEmpty());
 }
 
 void TFmViewText::NameFiletoList(const QString &SNameFile)
@@ -87,9 +90,9 @@ void TFmViewText::ActionFavoritExecute()
 
 void TFmViewText::clearList(TEditPropertis::List list)
 {
-    listMenu(list)->clear();
     for (int slot = 1; slot <= TEditPropertis::SlotCount; ++slot)
         EditPropertis.clearSlot(list, slot);
+    rebuildListMenu(list);
 }
 
 void TFmViewText::N33ClearListLoadClick()

@@ -45,6 +45,14 @@ void addMeasuredSeparator(QMenu *menu)
     setMeasuredItem(menu->addSeparator());
 }
 
+// A tool button takes its action's hint back whenever the action changes (enabled, checked), so
+// a hint of the button's own is set again after each change.
+void keepButtonHint(QWidget *button, QAction *action, const QString &hint)
+{
+    button->setToolTip(hint);
+    QObject::connect(action, &QAction::changed, button, [button, hint] { button->setToolTip(hint); });
+}
+
 } // namespace
 
 void TFmViewText::buildMenus()
@@ -59,6 +67,9 @@ void TFmViewText::buildMenus()
     MenuLastFiles->setIcon(imageListIcon(81));
     MenuFavorites = measuredMenu(QStringLiteral("Избранные"), this, QStringLiteral("MenuFavorites"));
     MenuFavorites->setIcon(imageListIcon(89));
+    // Both start as their lists are: empty until the settings fill them.
+    rebuildListMenu(TEditPropertis::List::ListNameFile);
+    rebuildListMenu(TEditPropertis::List::ListFavorite);
     addMeasured(MenuFile, {a.ActNewFile, a.ActOpenFile, a.ActSaveFile, a.ActSaveAs});
     addMeasuredSeparator(MenuFile);
     setMeasuredItem(MenuFile->addMenu(MenuLastFiles));
@@ -76,7 +87,7 @@ void TFmViewText::buildMenus()
     addMeasuredSeparator(MenuEdit);
     addMeasured(MenuEdit, {a.FontEdit1});
     addMeasuredSeparator(MenuEdit);
-    addMeasured(MenuEdit, {a.EditUndo1, a.EditSelectAll1});
+    addMeasured(MenuEdit, {a.EditUndo1, a.EditRedo1, a.EditSelectAll1});
     bar->addMenu(MenuEdit);
 
     MenuTools = measuredMenu(QStringLiteral("Инструменты"), this, QStringLiteral("N3"));
@@ -148,6 +159,9 @@ void TFmViewText::buildMenus()
     WindowPrevious = namedItem(this, QStringLiteral("WindowPrevious"), QStringLiteral("Предыдущее окно"));
     WindowPrevious->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F6")));
     addActions({WindowNext, WindowPrevious});
+    // Every command's key works anywhere in the window, also the keys of commands that only a
+    // context menu shows.
+    addActions(a.ActionList1);
 }
 
 void TFmViewText::buildToolBar()
@@ -198,7 +212,7 @@ void TFmViewText::buildToolBar()
     };
     for (const auto &hint : buttonHints)
         if (QWidget *button = bar->widgetForAction(hint.action))
-            button->setToolTip(QString::fromUtf16(hint.hint));
+            keepButtonHint(button, hint.action, QString::fromUtf16(hint.hint));
 
     for (QAction *action : bar->actions()) {
         auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));

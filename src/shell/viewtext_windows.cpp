@@ -66,6 +66,23 @@ void TFmViewText::ActiwWindow(QAction *Sender)
             window->showNormal();
         mdiArea->setActiveSubWindow(window);
     }
+    // Choosing the entry of the window already active toggled its mark off.
+    markActiveWindowEntry();
+}
+
+// The entry of the current document is checked, as in the platform's window menus. The current
+// window stays current while another program is active, so the mark does not flicker.
+void TFmViewText::markActiveWindowEntry()
+{
+    const auto *current = qobject_cast<const TFmEditWindow *>(mdiArea->currentSubWindow());
+    const quint32 handle = current ? current->Menu_Handle : 0;
+    const QList<QAction *> items = MenuWindow->actions();
+    // Only the marked entry is checkable: the others show no empty box beside them.
+    for (qsizetype i = WindowMenuFixedItems + 1; i < items.size(); ++i) {
+        const bool current = handle != 0 && items[i]->data().toUInt() == handle;
+        items[i]->setCheckable(current);
+        items[i]->setChecked(current);
+    }
 }
 
 void TFmViewText::CloseAllWindows()

@@ -57,9 +57,10 @@ private slots:
     {
         const QList<int> indices = imageListIndices();
         // The indices of the actions, menus, toolbar and the encryption switch's two states.
-        const QList<int> expected{0,  4,  6,  8,  10, 12, 14, 16, 20, 21, 22, 24, 28, 29, 30,
-                                  31, 32, 33, 34, 35, 40, 45, 46, 47, 49, 51, 67, 69, 71, 73,
-                                  75, 76, 78, 79, 81, 82, 83, 84, 85, 86, 89, 91, 95, 97, 99};
+        // 17 (redo) is ours.
+        const QList<int> expected{0,  4,  6,  8,  10, 12, 14, 16, 17, 20, 21, 22, 24, 28, 29, 30,
+                                  31, 32, 33, 34, 35, 40, 45, 46, 47, 49, 51, 67, 69, 71, 73, 75,
+                                  76, 78, 79, 81, 82, 83, 84, 85, 86, 89, 91, 95, 97, 99};
         QCOMPARE(indices, expected);
         verifyEveryPicture();
         QVERIFY(imageListIcon(1).isNull());

@@ -3,8 +3,11 @@
 #include "shell/status_bar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QTreeWidget>
 
 namespace {
 
@@ -285,6 +288,50 @@ private slots:
         QVERIFY(!w.MenuOnOffShowMapDoc->isChecked());
     }
 
+    // Once the last document has gone, the status bar and the formatting buttons show nothing of
+    // it, as before any document was open; while another stays open, they are its own.
+    void closingTheLastWindowClearsItsState()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        const ViewTextStatusBar &panes = *w.statusPanes;
+        const QStringList atStart = {panes.RzStatusPaneModif->text(), panes.RzStatusPane->text(),
+                                     panes.RzStatusPane1->text(), panes.RzStatusPane2->text()};
+        const auto shown = [&] {
+            return QStringList{panes.RzStatusPaneModif->text(), panes.RzStatusPane->text(),
+                               panes.RzStatusPane1->text(), panes.RzStatusPane2->text()};
+        };
+        const QList<QAction *> formatting = {w.actions.RichEditBold1,        w.actions.RichEditItalic1,
+                                             w.actions.RichEditUnderline1,   w.actions.RichEditStrikeOut1,
+                                             w.actions.RichEditBullets1,     w.actions.RichEditAlignLeft1,
+                                             w.actions.RichEditAlignCenter1, w.actions.RichEditAlignRight1};
+        TFmEditWindow *one = f.addDocument(QStringLiteral("/d/one.rtf"));
+        TFmEditWindow *two = f.addDocument(QStringLiteral("/d/two.rtf"));
+        ShellFixture::type(one, QStringLiteral("text"));
+        // The formatting commands act on the active window, the second.
+        ShellFixture::type(two, QStringLiteral("text\nmore"));
+        two->RzRichEdit1->selectAll();
+        w.actions.RichEditBold1->trigger();
+        w.actions.RichEditAlignCenter1->trigger();
+        two->RzRichEdit1MouseDown();
+        QVERIFY(w.actions.RichEditBold1->isChecked());
+        QVERIFY(shown() != atStart);
+
+        f.prompts.answerMessage(1);
+        QVERIFY(one->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.actions.RichEditBold1->isChecked());
+        QCOMPARE(panes.RzStatusPaneModif->text(), QStringLiteral("M"));
+
+        f.prompts.answerMessage(1);
+        QVERIFY(two->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(shown(), atStart);
+        QCOMPARE(w.PosNom1, 0);
+        for (QAction *action : formatting)
+            QVERIFY2(!action->isChecked(), qPrintable(action->objectName()));
+    }
+
     // Closing frees the untitled number it holds, and overwrites the text before the window goes.
     void closeReleasesAndOverwrites()
     {
@@ -324,6 +371,42 @@ private slots:
         QCOMPARE(visibleCaptions(edit->PopupMenu1), full.mid(0, 7));
         // The shared actions themselves stay visible in the main menu.
         QVERIFY(w.actions.FontEdit1->isVisible());
+    }
+
+    // Opened with Shift+F10 and worked from the keyboard, the context menu takes the focus; its
+    // edit commands still act on the editor it was opened for.
+    void keyboardContextMenuKeepsItsEditCommands()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *rich = edit->RzRichEdit1;
+        rich->setFocus();
+        QTest::keyClicks(rich, QStringLiteral("copy me"));
+        rich->selectAll();
+        const QList<QAction *> editCommands = {w.actions.EditCopy1, w.actions.EditCut1, w.actions.EditDelete1,
+                                               w.actions.EditSelectAll1, w.actions.EditUndo1};
+
+        QTest::keyClick(rich, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(edit->PopupMenu1->isVisible());
+        // The first arrow key gives the popup the focus.
+        QTest::keyClick(edit->PopupMenu1, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), edit->PopupMenu1);
+        for (QAction *action : editCommands)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(edit->PopupMenu1->activeAction(), w.actions.EditCopy1);
+        QTest::keyClick(edit->PopupMenu1, Qt::Key_Return);
+        QTRY_VERIFY(!edit->PopupMenu1->isVisible());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copy me"));
+
+        // Focus on a control that is no edit control still leaves the commands nothing to act on.
+        edit->RzTreeViewMapDoc->show();
+        edit->RzPanelMapDoc->show();
+        edit->RzTreeViewMapDoc->setFocus();
+        QVERIFY(!w.actions.EditCopy1->isEnabled());
     }
 };
 

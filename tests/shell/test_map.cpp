@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -110,6 +111,72 @@ private slots:
         w.ActCreateMapDocExecute();
         QVERIFY(!edit->isMapPanelVisible());
         QCOMPARE(captions(edit->RzTreeViewMapDoc).size(), 3);
+    }
+
+    // The panel keeps its width where the window has room, and never takes more than a third of
+    // a narrow window; it gets its width back when the window grows again.
+    void mapPanelTakesAtMostAThird_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("panelWidth"); // 0: a third of the splitter
+        QTest::newRow("designed size") << int(TFmEditWindow::DesignWidth) << 270;
+        QTest::newRow("tiled in three") << 400 << 0;
+        QTest::newRow("tiled in six") << 200 << 0;
+    }
+
+    void mapPanelTakesAtMostAThird()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, panelWidth);
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.resize(1400, 900);
+        w.show();
+        TFmEditWindow *edit = documentWithHeadings(f);
+        edit->showNormal();
+        w.ActCreateMapDocExecute();
+        QVERIFY(edit->isMapPanelVisible());
+
+        edit->resize(windowWidth, 400);
+        QCoreApplication::processEvents();
+        const int splitter = edit->SplitterDoc->width();
+        const int expected = panelWidth > 0 ? panelWidth : splitter / 3;
+        QCOMPARE(edit->RzPanelMapDoc->width(), expected);
+        QCOMPARE(edit->RzRichEdit1->width(), splitter - expected - edit->SplitterDoc->handleWidth());
+
+        edit->resize(TFmEditWindow::DesignWidth, TFmEditWindow::DesignHeight);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->RzPanelMapDoc->width(), 270);
+    }
+
+    // A width the user drags the panel to is kept; a narrow window still takes a third at most.
+    void draggedMapWidthIsKept()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.resize(1400, 900);
+        w.show();
+        TFmEditWindow *edit = documentWithHeadings(f);
+        edit->showNormal();
+        edit->resize(TFmEditWindow::DesignWidth, TFmEditWindow::DesignHeight);
+        w.ActCreateMapDocExecute();
+        QCoreApplication::processEvents();
+
+        // The handle dragged 60 pixels to the right, as QSplitter moves it.
+        QSplitterHandle *handle = edit->SplitterDoc->handle(1);
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(60, 0));
+        const int dragged = edit->RzPanelMapDoc->width();
+        QVERIFY(dragged < 270);
+
+        edit->resize(450, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->RzPanelMapDoc->width(), std::min(dragged, edit->SplitterDoc->width() / 3));
+        edit->resize(TFmEditWindow::DesignWidth, TFmEditWindow::DesignHeight);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->RzPanelMapDoc->width(), dragged);
     }
 
     void plainTextHasNoMap()

@@ -216,6 +216,48 @@ private slots:
         QCOMPARE(again.MenuLastFiles->actions().size(), 1);
     }
 
+    // Hovering a list that is empty opens no popup; once the list has an entry, hovering opens it,
+    // and after it is cleared again nothing opens.
+    void listSubmenuOpensOnlyWithEntries_data()
+    {
+        QTest::addColumn<bool>("favourites");
+        QTest::newRow("recent") << false;
+        QTest::newRow("favourites") << true;
+    }
+
+    void listSubmenuOpensOnlyWithEntries()
+    {
+        QFETCH(bool, favourites);
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QMenu *list = favourites ? w.MenuFavorites : w.MenuLastFiles;
+        // Makes the submenu's item of "Файл" current, as hovering it does once the delay is over.
+        // 1: the submenu opened; 0: nothing opened; -1: a popup of no size, which the platform
+        // cannot show and then takes for open, so that the submenu never opens again.
+        const auto hover = [&] {
+            w.MenuFile->popup(w.mapToGlobal(QPoint(0, 0)));
+            w.MenuFile->setActiveAction(list->menuAction());
+            QTest::qWait(50);
+            const int result = !list->isVisible() ? 0 : list->size().isEmpty() ? -1 : 1;
+            w.MenuFile->hide();
+            return result;
+        };
+
+        QCOMPARE(hover(), 0);
+        QVERIFY(!list->menuAction()->isEnabled());
+        if (favourites)
+            w.NameFiletoListFavorite(QStringLiteral("/d/a.rtf"));
+        else
+            w.NameFiletoList(QStringLiteral("/d/a.rtf"));
+        QVERIFY(list->menuAction()->isEnabled());
+        QCOMPARE(hover(), 1);
+        (favourites ? w.N36ClearListFavorit : w.N33ClearListLoad)->trigger();
+        QVERIFY(!list->menuAction()->isEnabled());
+        QCOMPARE(hover(), 0);
+    }
+
     void passwordGeneratorDialog()
     {
         ShellFixture f;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QToolBar>
 
 namespace {
@@ -290,9 +291,23 @@ private slots:
             (QStringList{QStringLiteral("-"), QStringLiteral("/d/one.rtf"), QStringLiteral("/d/two.rtf")}));
         QVERIFY(one->Menu_Handle != two->Menu_Handle);
 
+        // The active document's entry is checked, as in the platform's window menus.
+        const auto checked = [&] {
+            QStringList names;
+            for (const QAction *entry : w.MenuWindow->actions().mid(fixed + 1))
+                if (entry->isChecked())
+                    names.append(entry->text());
+            return names;
+        };
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/two.rtf")});
+
         // The entry brings its own window to the front.
-        w.ActiwWindow(w.MenuWindow->actions()[fixed + 1]);
+        w.MenuWindow->actions()[fixed + 1]->trigger();
         QCOMPARE(w.activeEditWindow(), one);
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/one.rtf")});
+        // Choosing the active window's entry again keeps its mark.
+        w.MenuWindow->actions()[fixed + 1]->trigger();
+        QCOMPARE(checked(), QStringList{QStringLiteral("/d/one.rtf")});
 
         one->close();
         two->close();
@@ -364,11 +379,11 @@ private slots:
                      QStringLiteral("Печать"), QStringLiteral("Настройка страницы"), QStringLiteral("-"),
                      QStringLiteral("Отключить шифрование"), QStringLiteral("Изменить пароль шифрования    "),
                      QStringLiteral("-"), QStringLiteral("Выход")}));
-        QCOMPARE(
-            captions(w.MenuEdit->actions()),
-            (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вставить"), QStringLiteral("Вырезать"),
-                         QStringLiteral("Удалить"), QStringLiteral("-"), QStringLiteral("Изменить шрифт"),
-                         QStringLiteral("-"), QStringLiteral("Отмена"), QStringLiteral("Выделить все")}));
+        QCOMPARE(captions(w.MenuEdit->actions()),
+                 (QStringList{QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                              QStringLiteral("Вырезать"), QStringLiteral("Удалить"), QStringLiteral("-"),
+                              QStringLiteral("Изменить шрифт"), QStringLiteral("-"), QStringLiteral("Отмена"),
+                              QStringLiteral("Повторить"), QStringLiteral("Выделить все")}));
         QCOMPARE(w.actions.EditDelete1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
         QCOMPARE(captions(w.MenuTools->actions()),
                  (QStringList{QStringLiteral("Зашифровать файл"), QStringLiteral("Расшифровать файл"),
@@ -459,10 +474,62 @@ private slots:
             QVERIFY2(!bar->widgetForAction(const_cast<QAction *>(action))->accessibleName().isEmpty(),
                      qPrintable(action->objectName()));
         }
-        QCOMPARE(bar->widgetForAction(w.actions.ActionFavorit)->toolTip(),
-                 QStringLiteral("Добавить в избранное"));
-        QCOMPARE(bar->widgetForAction(w.actions.WindowClose1)->toolTip(), QStringLiteral("Закрыть окно"));
+        // The buttons with a hint of their own keep it whatever their actions go through.
+        const QList<std::pair<QAction *, QString>> ownHints = {
+            {w.actions.ActionFavorit, QStringLiteral("Добавить в избранное")},
+            {w.actions.RichEditAssignStyle, QStringLiteral("Применить стиль")},
+            {w.actions.WindowClose1, QStringLiteral("Закрыть окно")},
+        };
+        for (const auto &[action, hint] : ownHints) {
+            for (bool enabled : {true, false, true}) {
+                action->setEnabled(enabled);
+                QCOMPARE(bar->widgetForAction(action)->toolTip(), hint);
+            }
+            QCOMPARE(bar->widgetForAction(action)->accessibleName(), hint);
+        }
         QCOMPARE(w.actions.WindowClose1->toolTip(), QStringLiteral("Закрыть  окно"));
+        QCOMPARE(bar->widgetForAction(w.actions.EditUndo1)->toolTip(), QStringLiteral("Отменить действие"));
+    }
+
+    // Every key a command shows works from the editor, also the keys of commands that only the
+    // editor's context menu holds, and the usual keys for redo and for closing a window.
+    void keysWorkFromTheEditor()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *rich = edit->RzRichEdit1;
+        rich->setFocus();
+        QTest::keyClicks(rich, QStringLiteral("word"));
+
+        rich->selectAll();
+        QVERIFY(!w.hasSavedTextStyle());
+        QTest::keyClick(rich, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(w.hasSavedTextStyle());
+        QVERIFY(!rich->textCursor().hasSelection());
+
+        QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(rich->toPlainText() != QStringLiteral("word"));
+        QVERIFY(w.actions.EditRedo1->isEnabled());
+        QTest::keyClick(rich, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(rich->toPlainText(), QStringLiteral("word"));
+        // Redo from the menu, where the focus may be in any edit control.
+        QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
+        w.actions.EditRedo1->trigger();
+        QCOMPARE(rich->toPlainText(), QStringLiteral("word"));
+
+        // Ctrl+F4 is the program's "Закрыть окно", which asks before the window goes.
+        f.prompts.answerMessage(1); // "Нет"
+        QSignalSpy closeCommand(w.actions.WindowClose1, &QAction::triggered);
+        QTest::keyClick(rich, Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(closeCommand.size(), 1);
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QVERIFY(f.prompts.shownTexts()[0].contains(QStringLiteral("a.rtf")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.editWindowCount(), 0);
     }
 
     void aboutBoxIsOneWindow()
