@@ -32,8 +32,10 @@ bool PasswordPromptWatch::isPasswordPrompt(const QWidget &window)
     if (window.property(MarkProperty).toBool())
         return true;
     const QList<QLineEdit *> fields = window.findChildren<QLineEdit *>();
-    return std::any_of(fields.begin(), fields.end(),
-                       [](const QLineEdit *field) { return field->echoMode() != QLineEdit::Normal; });
+    // Fields of dialogs owned by this window are the dialogs' own.
+    return std::any_of(fields.begin(), fields.end(), [&](const QLineEdit *field) {
+        return field->window() == &window && field->echoMode() != QLineEdit::Normal;
+    });
 }
 
 bool PasswordPromptWatch::isOpen() const
@@ -50,7 +52,11 @@ bool PasswordPromptWatch::eventFilter(QObject *watched, QEvent *event)
         if (widget->isWindow()) {
             if (type == QEvent::Show && !m_open.contains(widget) && isPasswordPrompt(*widget)) {
                 m_open.append(widget);
-                connect(widget, &QObject::destroyed, this, &PasswordPromptWatch::update);
+                connect(widget, &QObject::destroyed, this, [this](QObject *gone) {
+                    m_open.removeIf(
+                        [gone](const QPointer<QWidget> &window) { return !window || window == gone; });
+                    update();
+                });
             }
             update();
         }
