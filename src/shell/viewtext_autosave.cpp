@@ -90,8 +90,10 @@ void TFmViewText::showAutosaveUnavailable(const QString &reason)
     AutosaveOn->setEnabled(false);
     AutosaveOn->setToolTip(reason);
     MenuAutosave->setToolTipsVisible(true);
-    for (QAction *item : m_autosaveIntervals->actions())
+    for (QAction *item : m_autosaveIntervals->actions()) {
         item->setEnabled(false);
+        item->setToolTip(reason);
+    }
 }
 
 void TFmViewText::startRecovery(std::unique_ptr<RecoveryKeyStore> keys, const QString &folder)

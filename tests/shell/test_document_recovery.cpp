@@ -85,11 +85,16 @@ public:
     }
 
     // Lets what the program started on the event loop run, the key store's answer included.
+    // Counted in rounds of the event loop, not in time, so that a slow machine gets as far.
     void settle()
     {
-        QTest::qWait(20);
-        (void)QTest::qWaitFor([&] { return !keys || keys->answered == keys->asked; }, 5000);
-        QTest::qWait(20);
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 20; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            (void)QTest::qWaitFor([&] { return !keys || keys->answered == keys->asked; }, 5000);
+        }
     }
 
     RecoveryService &service() { return window->recovery()->service(); }
