@@ -334,6 +334,9 @@ void RecoveryService::finish()
             watched->editor->disconnect(this);
     }
     m_watched.clear();
+    // A key still on its way must not open a folder that nobody would remove.
+    if (m_keyState != KeyState::Ready)
+        m_keyState = KeyState::Unavailable;
     m_writer.waitForDone();
     m_folder->releaseLeftovers();
     m_folder->removeSession();

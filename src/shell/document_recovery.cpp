@@ -12,6 +12,7 @@
 #include "shell/status_bar.h"
 #include "shell/viewtext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
@@ -22,7 +23,7 @@
 DocumentRecovery::DocumentRecovery(TFmViewText &view, std::unique_ptr<RecoveryKeyStore> keys,
                                    const QString &folder)
     : QObject(&view), m_view(view), m_keys(std::move(keys)),
-      m_service(std::make_unique<RecoveryService>(*m_keys, folder))
+      m_service(std::make_unique<RecoveryService>(*m_keys, folder)), m_folder(folder)
 {
     m_passwordPrompts = new PasswordPromptWatch(this);
     m_service->holdKeyRequests(m_passwordPrompts->isOpen());
@@ -35,11 +36,17 @@ DocumentRecovery::DocumentRecovery(TFmViewText &view, std::unique_ptr<RecoveryKe
     connect(m_service.get(), &RecoveryService::unavailable, this,
             [this](RecoveryService::Cause cause, const QString &reason) {
                 qWarning("Autosave is off: %s", qPrintable(reason));
-                const QString message = cause == RecoveryService::Cause::ForeignFolder  ? ForeignFolderMessage
-                                        : cause == RecoveryService::Cause::FolderFailed ? FolderFailedMessage
-                                                                                        : UnavailableMessage;
-                m_view.statusPanes->showNotice(message);
-                m_view.showAutosaveUnavailable(message);
+                QString notice = UnavailableMessage;
+                QString detail = UnavailableMessage;
+                if (cause == RecoveryService::Cause::ForeignFolder) {
+                    notice = ForeignFolderMessage;
+                    detail = ForeignFolderDetail + QDir::toNativeSeparators(m_folder);
+                } else if (cause == RecoveryService::Cause::FolderFailed) {
+                    notice = FolderFailedMessage;
+                    detail = FolderFailedDetail + QDir::toNativeSeparators(m_folder);
+                }
+                m_view.statusPanes->showNotice(notice);
+                m_view.showAutosaveUnavailable(detail);
             });
     connect(m_service.get(), &RecoveryService::writeFailed, this,
             [](const QString &error) { qWarning("An autosave failed: %s", qPrintable(error)); });

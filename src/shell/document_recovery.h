@@ -26,12 +26,15 @@ public:
     // The status bar's message when no secret store answers.
     static inline const QString UnavailableMessage =
         QStringLiteral("Автосохранение недоступно: нет хранилища ключей");
-    // ... when the recovery folder is a link, not a folder, or another user's.
+    // ... when the recovery folder is a link, not a folder, or another user's, and when it
+    // could not be made. The autosave menu tells the folder too.
     static inline const QString ForeignFolderMessage =
-        QStringLiteral("Автосохранение недоступно: папка для копий — ссылка или чужая папка");
-    // ... when the recovery folder could not be made.
+        QStringLiteral("Автосохранение недоступно: папка копий не подходит");
     static inline const QString FolderFailedMessage =
-        QStringLiteral("Автосохранение недоступно: не удалось создать папку для копий");
+        QStringLiteral("Автосохранение недоступно: нет папки для копий");
+    static inline const QString ForeignFolderDetail =
+        QStringLiteral("Папка для копий — ссылка, не папка или папка другого пользователя: ");
+    static inline const QString FolderFailedDetail = QStringLiteral("Не удалось создать папку для копий: ");
 
     // folder: where the copies go; keys: the user's secret store.
     DocumentRecovery(TFmViewText &view, std::unique_ptr<RecoveryKeyStore> keys, const QString &folder);
@@ -56,6 +59,7 @@ private:
     TFmViewText &m_view;
     std::unique_ptr<RecoveryKeyStore> m_keys;
     std::unique_ptr<RecoveryService> m_service;
+    QString m_folder;
     PasswordPromptWatch *m_passwordPrompts = nullptr;
     bool m_offerWaits = false; // the key came while a password dialog was open
     std::map<const TFmEditWindow *, int> m_documentIds;

@@ -520,8 +520,11 @@ private slots:
 
         f.startProgram();
         QCOMPARE(f.window->statusPanes->RzNotice->text(),
-                 QStringLiteral("Автосохранение недоступно: папка для копий — ссылка или чужая папка"));
+                 QStringLiteral("Автосохранение недоступно: папка копий не подходит"));
         QVERIFY(!f.window->AutosaveOn->isEnabled());
+        QCOMPARE(f.window->AutosaveOn->toolTip(),
+                 QStringLiteral("Папка для копий — ссылка, не папка или папка другого пользователя: ") +
+                     QDir::toNativeSeparators(f.folder()));
         f.window->workflows().ActNewFileExecute();
         ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("typed"));
         f.autosave();
