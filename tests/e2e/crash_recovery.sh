@@ -69,7 +69,7 @@ start_program() {
     pids+=("$program")
     local id
     id=$(xdotool search --sync --onlyvisible --name '^Quorvel' | head -1)
-    # No window manager gives the focus here; the program opens its argument on activation.
+    # No window manager gives the focus here: the keys typed later must reach the program.
     xdotool windowfocus --sync "$id"
     sleep 0.5
 }
