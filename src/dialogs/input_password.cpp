@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_placement.h"
 #include "dialogs/gradient_panel.h"
+#include "platform/password_prompt_watch.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -53,6 +54,8 @@ QPixmap drawnPadlock(int side, const QPalette &palette)
 TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Пароль для шифрования"));
+    // Nothing of the program's brings up another window over it while it is open.
+    PasswordPromptWatch::markAsPasswordPrompt(*this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(DesignWidth, DesignHeight);
 

@@ -5,6 +5,8 @@ target_sources(quorvel_core PRIVATE
 target_sources(quorvel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/key_state.cpp ${CMAKE_CURRENT_LIST_DIR}/key_state.h
     ${CMAKE_CURRENT_LIST_DIR}/menu_item_size.cpp ${CMAKE_CURRENT_LIST_DIR}/menu_item_size.h
+    ${CMAKE_CURRENT_LIST_DIR}/password_prompt_watch.cpp ${CMAKE_CURRENT_LIST_DIR}/password_prompt_watch.h
+    ${CMAKE_CURRENT_LIST_DIR}/after_first_show.cpp ${CMAKE_CURRENT_LIST_DIR}/after_first_show.h
 )
 
 # The Caps Lock indicator is read through XKB where Qt runs on X11.

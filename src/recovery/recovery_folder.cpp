@@ -1,30 +1,18 @@
 #include "recovery/recovery_folder.h"
 
+#include "recovery/own_folder.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
 
 namespace {
-
-constexpr QFileDevice::Permissions OwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-// A folder for the user alone, made if missing; an existing one is narrowed to the user too.
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, OwnerOnly);
-}
-
-QFileInfoList documentFiles(const QString &folder)
-{
-    return QDir(folder).entryInfoList({QLatin1Char('*') + RecoveryFileSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
-}
 
 std::unique_ptr<QLockFile> lockFor(const QString &path)
 {
@@ -35,30 +23,75 @@ std::unique_ptr<QLockFile> lockFor(const QString &path)
     return lock;
 }
 
+// Names oldest first, by the time their entries last changed.
+QStringList oldestFirst(const OwnFolder &folder, QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+        return QFileInfo(folder.filePath(a)).lastModified() < QFileInfo(folder.filePath(b)).lastModified();
+    });
+    return names;
+}
+
 } // namespace
 
 RecoveryFolder::RecoveryFolder(QString root) : m_root(std::move(root)) {}
 
 RecoveryFolder::~RecoveryFolder() = default;
 
+bool RecoveryFolder::isSessionName(const QString &name)
+{
+    const QUuid uuid = QUuid::fromString(name);
+    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == name;
+}
+
+bool RecoveryFolder::isDocumentName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[1-9][0-9]{0,9}\\.age$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool RecoveryFolder::isTemporaryName(const QString &name)
+{
+    // The verified write's temporary: a hidden name made of the document's file name and a tail.
+    static const QRegularExpression pattern(QStringLiteral("^\\.[1-9][0-9]{0,9}\\.age\\.[A-Za-z0-9]+$"));
+    return pattern.match(name).hasMatch();
+}
+
 QString RecoveryFolder::lockPathFor(const QString &sessionName) const
 {
     return m_root + QLatin1Char('/') + sessionName + QStringLiteral(".lock");
+}
+
+QString RecoveryFolder::check() const
+{
+    if (OwnFolder::entryAt(m_root) == OwnFolder::Entry::Missing)
+        return {};
+    QString why;
+    if (!OwnFolder::open(m_root, &why))
+        return QStringLiteral("The folder ") + m_root + QStringLiteral(" cannot be used: ") + why;
+    return {};
 }
 
 QString RecoveryFolder::open()
 {
     if (isOpen())
         return {};
-    if (!makePrivateFolder(m_root))
+    if (OwnFolder::entryAt(m_root) == OwnFolder::Entry::Missing && !QDir().mkpath(m_root))
         return QStringLiteral("Cannot create the folder ") + m_root;
+    QString why;
+    std::optional<OwnFolder> root = OwnFolder::open(m_root, &why);
+    if (!root)
+        return QStringLiteral("The folder ") + m_root + QStringLiteral(" cannot be used: ") + why;
+    if (!root->makePrivate())
+        return QStringLiteral("Cannot make the folder ") + m_root + QStringLiteral(" private");
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto lock = lockFor(lockPathFor(name));
     if (!lock->tryLock(0))
         return QStringLiteral("Cannot lock the folder ") + m_root;
-    if (!makePrivateFolder(m_root + QLatin1Char('/') + name)) {
+    if (!root->makeFolder(name, &why)) {
         lock->unlock();
-        return QStringLiteral("Cannot create the folder ") + m_root + QLatin1Char('/') + name;
+        return QStringLiteral("Cannot create the folder ") + root->filePath(name) + QStringLiteral(": ") +
+               why;
     }
     m_sessionName = name;
     m_sessionLock = std::move(lock);
@@ -71,23 +104,66 @@ QString RecoveryFolder::pathFor(int documentId) const
            RecoveryFileSuffix;
 }
 
+bool RecoveryFolder::claimed(const QString &sessionName) const
+{
+    return std::any_of(m_claims.begin(), m_claims.end(),
+                       [&](const Claim &claim) { return claim.session == sessionName; });
+}
+
+QStringList RecoveryFolder::sessionsOldestFirst(const OwnFolder &root)
+{
+    QStringList sessions;
+    for (const QString &name : root.names())
+        if (isSessionName(name) && root.entry(name) == OwnFolder::Entry::Folder)
+            sessions.append(name);
+    return oldestFirst(root, sessions);
+}
+
+QStringList RecoveryFolder::documentsIn(const OwnFolder &root, const QString &session)
+{
+    const std::optional<OwnFolder> folder = root.folder(session);
+    if (!folder)
+        return {};
+    QStringList documents;
+    for (const QString &name : folder->names())
+        if (isDocumentName(name) && folder->entry(name) == OwnFolder::Entry::File)
+            documents.append(name);
+    return oldestFirst(*folder, documents);
+}
+
+bool RecoveryFolder::hasLeftovers() const
+{
+    const std::optional<OwnFolder> root = OwnFolder::open(m_root);
+    if (!root)
+        return false;
+    for (const QString &session : sessionsOldestFirst(*root)) {
+        if (session == m_sessionName || claimed(session) || documentsIn(*root, session).isEmpty())
+            continue;
+        // A lock that can be taken belongs to a program that no longer runs.
+        auto lock = lockFor(lockPathFor(session));
+        if (lock->tryLock(0)) {
+            lock->unlock();
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList RecoveryFolder::claimLeftovers()
 {
     QStringList files;
-    QFileInfoList sessions = QDir(m_root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &session : sessions) {
-        const QString name = session.fileName();
-        if (name == m_sessionName)
+    const std::optional<OwnFolder> root = OwnFolder::open(m_root);
+    if (!root)
+        return files;
+    for (const QString &session : sessionsOldestFirst(*root)) {
+        if (session == m_sessionName || claimed(session))
             continue;
-        if (std::any_of(m_claims.begin(), m_claims.end(),
-                        [&](const Claim &claim) { return claim.folder == session.filePath(); }))
-            continue;
-        auto lock = lockFor(lockPathFor(name));
+        auto lock = lockFor(lockPathFor(session));
         if (!lock->tryLock(0))
             continue; // its program still runs
-        for (const QFileInfo &file : documentFiles(session.filePath()))
-            files.append(file.filePath());
-        m_claims.push_back({session.filePath(), std::move(lock)});
+        for (const QString &document : documentsIn(*root, session))
+            files.append(root->filePath(session) + QLatin1Char('/') + document);
+        m_claims.push_back({session, std::move(lock)});
     }
     return files;
 }
@@ -99,16 +175,22 @@ bool RecoveryFolder::adopt(const QString &leftover, int documentId)
     return QFile::rename(leftover, target);
 }
 
-void RecoveryFolder::removeFolderIfNoDocuments(const QString &folder)
+void RecoveryFolder::removeSessionFiles(OwnFolder &root, const QString &session, bool documents)
 {
-    if (documentFiles(folder).isEmpty())
-        QDir(folder).removeRecursively(); // what is left is a half-written temporary at most
+    if (std::optional<OwnFolder> folder = root.folder(session)) {
+        for (const QString &name : folder->names())
+            if (isTemporaryName(name) || (documents && isDocumentName(name)))
+                folder->removeFile(name);
+    }
+    root.removeFolder(session); // refused while anything else is in it
 }
 
 void RecoveryFolder::releaseLeftovers()
 {
+    std::optional<OwnFolder> root = OwnFolder::open(m_root);
     for (Claim &claim : m_claims) {
-        removeFolderIfNoDocuments(claim.folder);
+        if (root && documentsIn(*root, claim.session).isEmpty())
+            removeSessionFiles(*root, claim.session, false);
         claim.lock->unlock(); // removes the lock file
     }
     m_claims.clear();
@@ -118,7 +200,8 @@ void RecoveryFolder::removeSession()
 {
     if (!isOpen())
         return;
-    QDir(m_root + QLatin1Char('/') + m_sessionName).removeRecursively();
+    if (std::optional<OwnFolder> root = OwnFolder::open(m_root))
+        removeSessionFiles(*root, m_sessionName, true);
     m_sessionLock->unlock();
     m_sessionLock.reset();
     m_sessionName.clear();

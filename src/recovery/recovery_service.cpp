@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // After a change spoiled a snapshot, the next try waits for a pause in the typing.
@@ -27,6 +29,7 @@ struct RecoveryService::Watched
     QTimer timer;
     DocumentSnapshot *snapshot = nullptr;
     bool hasFile = false;
+    bool dueWithoutKey = false; // its copy fell due before the key was there
 };
 
 RecoveryService::RecoveryService(RecoveryKeyStore &keys, const QString &folder, QObject *parent)
@@ -35,15 +38,20 @@ RecoveryService::RecoveryService(RecoveryKeyStore &keys, const QString &folder, 
     // One writer: copies and removals happen in the order they were given.
     m_writer.setMaxThreadCount(1);
     connect(&m_keys, &RecoveryKeyStore::identityReady, this, &RecoveryService::identityReady);
-    connect(&m_keys, &RecoveryKeyStore::unavailable, this, &RecoveryService::becomeUnavailable);
+    connect(&m_keys, &RecoveryKeyStore::unavailable, this,
+            [this](const QString &reason) { becomeUnavailable(Cause::NoKeyStore, reason); });
 }
 
-void RecoveryService::becomeUnavailable(const QString &reason)
+void RecoveryService::becomeUnavailable(Cause cause, const QString &reason)
 {
-    if (m_unavailable)
+    if (m_keyState == KeyState::Unavailable)
         return;
-    m_unavailable = true;
-    emit unavailable(reason);
+    m_keyState = KeyState::Unavailable;
+    for (auto &[id, watched] : m_watched) {
+        watched->timer.stop();
+        watched->dueWithoutKey = false;
+    }
+    emit unavailable(cause, reason);
 }
 
 RecoveryService::~RecoveryService()
@@ -53,6 +61,36 @@ RecoveryService::~RecoveryService()
 
 void RecoveryService::start()
 {
+    if (const QString why = m_folder->check(); !why.isEmpty()) {
+        becomeUnavailable(Cause::ForeignFolder, why);
+        return;
+    }
+    if (m_folder->hasLeftovers())
+        wantKey();
+}
+
+void RecoveryService::holdKeyRequests(bool hold)
+{
+    m_requestsHeld = hold;
+    if (!hold && m_keyState == KeyState::Wanted)
+        QMetaObject::invokeMethod(this, &RecoveryService::askIfFree, Qt::QueuedConnection);
+}
+
+void RecoveryService::wantKey()
+{
+    if (m_keyState != KeyState::NotWanted)
+        return;
+    m_keyState = KeyState::Wanted;
+    // From the event loop: whatever the caller is about to open (a password dialog for the
+    // document on the command line) is then open and holds the request.
+    QMetaObject::invokeMethod(this, &RecoveryService::askIfFree, Qt::QueuedConnection);
+}
+
+void RecoveryService::askIfFree()
+{
+    if (m_keyState != KeyState::Wanted || m_requestsHeld)
+        return;
+    m_keyState = KeyState::Asked;
     m_keys.fetch();
 }
 
@@ -63,20 +101,25 @@ bool RecoveryService::isReady() const
 
 void RecoveryService::identityReady(const QByteArray &identity)
 {
+    if (m_keyState != KeyState::Asked)
+        return;
     std::optional<AgeIdentity> parsed = AgeIdentity::parse(identity);
     if (!parsed) {
-        becomeUnavailable(QStringLiteral("the recovery key is damaged"));
+        becomeUnavailable(Cause::NoKeyStore, QStringLiteral("the recovery key is damaged"));
         return;
     }
     if (const QString error = m_folder->open(); !error.isEmpty()) {
-        becomeUnavailable(error);
+        becomeUnavailable(m_folder->check().isEmpty() ? Cause::FolderFailed : Cause::ForeignFolder, error);
         return;
     }
+    m_keyState = KeyState::Ready;
     m_identity = std::make_unique<AgeIdentity>(std::move(*parsed));
     m_recipient = std::make_unique<AgeRecipient>(m_identity->recipient());
-    // Changes made while the key was on its way count from now.
-    for (auto &[id, watched] : m_watched)
-        changed(*watched);
+    // Copies that fell due while the key was on its way are made now.
+    for (auto &[id, watched] : m_watched) {
+        if (std::exchange(watched->dueWithoutKey, false))
+            due(*watched);
+    }
     emit ready();
 }
 
@@ -136,7 +179,7 @@ RecoveryService::Watched *RecoveryService::find(int documentId)
 
 void RecoveryService::changed(Watched &watched)
 {
-    if (!isReady() || !m_enabled || !watched.editor || !watched.editor->isModified())
+    if (isUnavailable() || !m_enabled || !watched.editor || !watched.editor->isModified())
         return;
     // The first change after a copy starts the wait; later ones do not put it off, so a copy is
     // at most one interval old however long the typing goes on.
@@ -153,8 +196,13 @@ void RecoveryService::modificationChanged(Watched &watched, bool modified)
 
 void RecoveryService::due(Watched &watched)
 {
-    if (!isReady() || !m_enabled || !watched.editor || !watched.editor->isModified() || watched.snapshot)
+    if (isUnavailable() || !m_enabled || !watched.editor || !watched.editor->isModified() || watched.snapshot)
         return;
+    if (!isReady()) {
+        watched.dueWithoutKey = true;
+        wantKey();
+        return;
+    }
     RichEdit &editor = *watched.editor;
     auto *snapshot = new DocumentSnapshot(*editor.document(), editor.saveOptions(CodePage::ansi()), this);
     watched.snapshot = snapshot;
@@ -210,6 +258,7 @@ void RecoveryService::snapshotFinished(Watched &watched, const QByteArray &conte
 void RecoveryService::discard(Watched &watched)
 {
     watched.timer.stop();
+    watched.dueWithoutKey = false;
     stopSnapshot(watched);
     if (!watched.hasFile)
         return;
@@ -285,6 +334,9 @@ void RecoveryService::finish()
             watched->editor->disconnect(this);
     }
     m_watched.clear();
+    // A key still on its way must not open a folder that nobody would remove.
+    if (m_keyState != KeyState::Ready)
+        m_keyState = KeyState::Unavailable;
     m_writer.waitForDone();
     m_folder->releaseLeftovers();
     m_folder->removeSession();

@@ -37,6 +37,11 @@ struct RecoveryLeftover
 // written at all. The document is taken in slices on the event loop's thread, encrypted and
 // written on a worker, and the worker's jobs run one after another in the order they were given,
 // so a copy is never written after the order to remove it.
+//
+// The key store is asked only once something needs the key: the first copy of this run falls
+// due, or programs that ended without cleaning up left copies. Asking may bring up the desktop's
+// own prompt, so it waits while requests are held (one of the program's password dialogs is
+// open). The store is asked at most once a run: after a refusal nothing is copied.
 class RecoveryService : public QObject
 {
     Q_OBJECT
@@ -44,12 +49,24 @@ class RecoveryService : public QObject
 public:
     static constexpr int DefaultIntervalSeconds = 30;
 
+    // Why copies cannot be kept.
+    enum class Cause
+    {
+        NoKeyStore,    // no store answered, or the user declined it
+        ForeignFolder, // the folder is a link, not a folder, or another user's
+        FolderFailed,  // the folder could not be made or locked
+    };
+
     RecoveryService(RecoveryKeyStore &keys, const QString &folder, QObject *parent = nullptr);
     ~RecoveryService() override;
 
-    // Asks the key store; ready() or unavailable() follows.
+    // Checks the folder, and asks for the key now if copies were left over. ready() follows
+    // once the key is there, unavailable() once it is known that it will not be.
     void start();
     bool isReady() const;
+    bool isUnavailable() const { return m_keyState == KeyState::Unavailable; }
+    // While held, the key store is not asked; what was wanted meanwhile is asked on release.
+    void holdKeyRequests(bool hold);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -77,7 +94,8 @@ public:
 
 signals:
     void ready();
-    void unavailable(const QString &reason);
+    // reason: for the log.
+    void unavailable(RecoveryService::Cause cause, const QString &reason);
     // A copy could not be written; the document itself is untouched.
     void writeFailed(const QString &error);
     // A document's copy is now on the disk (tests wait for it).
@@ -85,8 +103,18 @@ signals:
 
 private:
     struct Watched;
+    enum class KeyState
+    {
+        NotWanted,
+        Wanted, // waits for requests to be released
+        Asked,
+        Ready,
+        Unavailable,
+    };
     void identityReady(const QByteArray &identity);
-    void becomeUnavailable(const QString &reason);
+    void becomeUnavailable(Cause cause, const QString &reason);
+    void wantKey();
+    void askIfFree();
     void changed(Watched &watched);
     void modificationChanged(Watched &watched, bool modified);
     void due(Watched &watched);
@@ -101,7 +129,8 @@ private:
     std::unique_ptr<AgeIdentity> m_identity;
     std::unique_ptr<AgeRecipient> m_recipient;
     bool m_enabled = true;
-    bool m_unavailable = false;
+    KeyState m_keyState = KeyState::NotWanted;
+    bool m_requestsHeld = false;
     int m_intervalSeconds = DefaultIntervalSeconds;
     int m_nextId = 1;
     std::map<int, std::unique_ptr<Watched>> m_watched;

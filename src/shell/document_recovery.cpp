@@ -3,6 +3,7 @@
 #include "dialogs/recovery_dialog.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
+#include "platform/password_prompt_watch.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "recovery/recovery_keys.h"
@@ -11,20 +12,42 @@
 #include "shell/status_bar.h"
 #include "shell/viewtext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 
-DocumentRecovery::DocumentRecovery(TFmViewText &view, std::unique_ptr<RecoveryKeyStore> keys, const QString &folder)
+#include <utility>
+
+DocumentRecovery::DocumentRecovery(TFmViewText &view, std::unique_ptr<RecoveryKeyStore> keys,
+                                   const QString &folder)
     : QObject(&view), m_view(view), m_keys(std::move(keys)),
-      m_service(std::make_unique<RecoveryService>(*m_keys, folder))
+      m_service(std::make_unique<RecoveryService>(*m_keys, folder)), m_folder(folder)
 {
-    connect(m_service.get(), &RecoveryService::ready, this, &DocumentRecovery::offerLeftovers);
-    connect(m_service.get(), &RecoveryService::unavailable, this, [this](const QString &reason) {
-        qWarning("Autosave is off: %s", qPrintable(reason));
-        m_view.statusPanes->showNotice(UnavailableMessage);
+    m_passwordPrompts = new PasswordPromptWatch(this);
+    m_service->holdKeyRequests(m_passwordPrompts->isOpen());
+    connect(m_passwordPrompts, &PasswordPromptWatch::openChanged, this, [this](bool open) {
+        m_service->holdKeyRequests(open);
+        if (!open && std::exchange(m_offerWaits, false))
+            QMetaObject::invokeMethod(this, &DocumentRecovery::offerLeftovers, Qt::QueuedConnection);
     });
+    connect(m_service.get(), &RecoveryService::ready, this, &DocumentRecovery::keyReady);
+    connect(m_service.get(), &RecoveryService::unavailable, this,
+            [this](RecoveryService::Cause cause, const QString &reason) {
+                qWarning("Autosave is off: %s", qPrintable(reason));
+                QString notice = UnavailableMessage;
+                QString detail = UnavailableMessage;
+                if (cause == RecoveryService::Cause::ForeignFolder) {
+                    notice = ForeignFolderMessage;
+                    detail = ForeignFolderDetail + QDir::toNativeSeparators(m_folder);
+                } else if (cause == RecoveryService::Cause::FolderFailed) {
+                    notice = FolderFailedMessage;
+                    detail = FolderFailedDetail + QDir::toNativeSeparators(m_folder);
+                }
+                m_view.statusPanes->showNotice(notice);
+                m_view.showAutosaveUnavailable(detail);
+            });
     connect(m_service.get(), &RecoveryService::writeFailed, this,
             [](const QString &error) { qWarning("An autosave failed: %s", qPrintable(error)); });
 }
@@ -79,6 +102,14 @@ bool DocumentRecovery::confirmDelete()
         QStringLiteral("Удалить отмеченные копии? Несохранённые изменения в них будут потеряны."),
         {QStringLiteral("Да"), QStringLiteral("Нет")}, 1, 1));
     return answer == 0;
+}
+
+void DocumentRecovery::keyReady()
+{
+    if (m_passwordPrompts->isOpen())
+        m_offerWaits = true;
+    else
+        offerLeftovers();
 }
 
 void DocumentRecovery::offerLeftovers()
@@ -138,5 +169,6 @@ void DocumentRecovery::restore(QList<RecoveryLeftover> &leftovers, const QList<i
     }
     // What could not be brought back stays for another start.
     if (!failed.isEmpty())
-        m_view.prompts().error(QStringLiteral("Не удалось восстановить: ") + failed.join(QStringLiteral(", ")));
+        m_view.prompts().error(QStringLiteral("Не удалось восстановить: ") +
+                               failed.join(QStringLiteral(", ")));
 }

@@ -5,6 +5,7 @@
 #include "dialogs/list_edit_window.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
+#include "platform/after_first_show.h"
 #include "platform/dialog_prompts.h"
 #include "platform/image_list.h"
 #include "shell/background_mdi_area.h"
@@ -60,6 +61,7 @@ TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget
 
     FormCreate();
     FmListEditWindow = new TFmListEditWindow(this);
+    runAfterFirstShow(*this, [this] { openCommandLineDocument(); });
 }
 
 TFmViewText::~TFmViewText()
@@ -98,14 +100,7 @@ void TFmViewText::FormCreate()
     ListStyleToMenu();
 }
 
-void TFmViewText::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-}
-
-void TFmViewText::FormActivate()
+void TFmViewText::openCommandLineDocument()
 {
     if (m_arguments.isEmpty() || Tag != 1)
         return;

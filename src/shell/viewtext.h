@@ -56,7 +56,7 @@ public:
     static constexpr int SettingsVersion = 35;
 
     // arguments: the process arguments after the program's name; the first names a document to
-    // open at the first activation. prompts: null for the real dialogs.
+    // open right after the window is first shown. prompts: null for the real dialogs.
     explicit TFmViewText(const QStringList &arguments = {}, Prompts *prompts = nullptr,
                          QWidget *parent = nullptr);
     ~TFmViewText() override;
@@ -112,8 +112,9 @@ public:
     QString activeThemeName() const;
     std::uint32_t colorDialogColor() const { return m_colorDialogColor; }
 
-    // Start-up, activation, close and settings.
-    void FormActivate();
+    // Start-up, close and settings. The command-line document opens once (Tag), right after the
+    // first show, not on an activation that may never come.
+    void openCommandLineDocument();
     void ActExitExecute();
     void N36ClearDataClick();
     void ActOnOffCriptExecute();
@@ -187,9 +188,12 @@ public:
 
     DocumentWorkflows &workflows() { return *m_workflows; }
 
-    // The autosave of unsaved documents, with its key in the given store; leftovers of a crash
-    // are offered once the key is there. Without this call nothing is autosaved (tests).
+    // The autosave of unsaved documents, with its key in the given store, asked only when a
+    // copy falls due or a crash left copies; these are offered once the key is there. Without
+    // this call nothing is autosaved (tests).
     void startRecovery(std::unique_ptr<RecoveryKeyStore> keys, const QString &folder);
+    // The autosave cannot run this time: its switch shows off, greyed, with the reason.
+    void showAutosaveUnavailable(const QString &reason);
     DocumentRecovery *recovery() const { return m_recovery; }
 
     // EditorHost.
@@ -209,7 +213,6 @@ public:
     void editWindowCreated(TFmEditWindow &window) override;
 
 protected:
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

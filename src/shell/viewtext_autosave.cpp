@@ -10,6 +10,7 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -52,7 +53,8 @@ QMenu *TFmViewText::buildAutosaveMenu()
     };
     bool listed = false;
     for (const IntervalChoice &choice : IntervalChoices) {
-        addInterval(choice.seconds, QString::fromUtf16(choice.caption))->setChecked(choice.seconds == current);
+        addInterval(choice.seconds, QString::fromUtf16(choice.caption))
+            ->setChecked(choice.seconds == current);
         listed = listed || choice.seconds == current;
     }
     // An interval set outside the menu is shown as it is.
@@ -77,6 +79,20 @@ void TFmViewText::applyAutosaveChoice()
     if (m_recovery) {
         m_recovery->service().setIntervalSeconds(seconds);
         m_recovery->service().setEnabled(enabled);
+    }
+}
+
+void TFmViewText::showAutosaveUnavailable(const QString &reason)
+{
+    // The user's choice stays in the settings for the next start.
+    const QSignalBlocker blocker(AutosaveOn);
+    AutosaveOn->setChecked(false);
+    AutosaveOn->setEnabled(false);
+    AutosaveOn->setToolTip(reason);
+    MenuAutosave->setToolTipsVisible(true);
+    for (QAction *item : m_autosaveIntervals->actions()) {
+        item->setEnabled(false);
+        item->setToolTip(reason);
     }
 }
 

@@ -67,10 +67,9 @@ start_program() {
     "$app" "$@" >>"$work/program.log" 2>&1 &
     program=$!
     pids+=("$program")
-    local id
-    id=$(xdotool search --sync --onlyvisible --name '^Quorvel' | head -1)
-    # No window manager gives the focus here; the program opens its argument on activation.
-    xdotool windowfocus --sync "$id"
+    # No window manager activates the window here: what the program brings up by itself (the
+    # password of its argument, the copies to restore) comes all the same.
+    xdotool search --sync --onlyvisible --name '^Quorvel' >/dev/null
     sleep 0.5
 }
 # Waits for a top-level window with this exact title and gives it the keyboard.

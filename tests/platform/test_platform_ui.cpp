@@ -1,10 +1,14 @@
 #include "platform/key_state.h"
 #include "platform/menu_item_size.h"
+#include "platform/password_prompt_watch.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -124,6 +128,42 @@ private slots:
         QCOMPARE(heightsDiffer(), 5);
         QStyle *current = QApplication::style();
         QCOMPARE(wrapWithMenuItemSize(current), current);
+    }
+
+    // A password prompt counts while it is on the screen: a marked window whatever its field
+    // shows, or any window with a masked field. A window that owns a hidden one does not count.
+    void passwordPromptsAreWatched()
+    {
+        QWidget main;
+        auto *prompt = new QDialog(&main);
+        new QLineEdit(prompt); // the password shown in the clear
+        PasswordPromptWatch::markAsPasswordPrompt(*prompt);
+        auto *question = new QDialog(&main);
+        (new QLineEdit(question))->setEchoMode(QLineEdit::Password);
+        auto *other = new QDialog(&main);
+        new QLineEdit(other);
+        main.show();
+
+        PasswordPromptWatch watch;
+        QSignalSpy changed(&watch, &PasswordPromptWatch::openChanged);
+        QVERIFY(!watch.isOpen());
+        other->show();
+        QVERIFY(!watch.isOpen());
+        prompt->show();
+        QVERIFY(watch.isOpen());
+        question->show();
+        prompt->hide();
+        QVERIFY(watch.isOpen());
+        QCOMPARE(changed.count(), 1);
+        delete question;
+        QVERIFY(!watch.isOpen());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(0).toBool(), false);
+
+        // A watch made while a prompt is open starts open.
+        prompt->show();
+        const PasswordPromptWatch late;
+        QVERIFY(late.isOpen());
     }
 
     void capsLockIsOffWhereThePlatformCannotTell()

@@ -11,23 +11,27 @@
 #include "shell/document_recovery.h"
 #include "shell/document_workflows.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-// The secret store of a test: the key it was given, or none at all.
+// The secret store of a test: the key it was given, or none at all (as when the user declines
+// the desktop's prompt). It records every time it is asked, and whether one of the program's
+// password dialogs was on the screen then.
 class MemoryKeyStore : public RecoveryKeyStore
 {
 public:
@@ -35,13 +39,24 @@ public:
 
     void fetch() override
     {
+        ++asked;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+                return window->isVisible() && qobject_cast<const TFmInputPassword *>(window);
+            }))
+            ++askedOverAPasswordDialog;
         QTimer::singleShot(0, this, [this] {
+            ++answered;
             if (m_identity)
                 emit identityReady(*m_identity);
             else
                 emit unavailable(QStringLiteral("no secret store"));
         });
     }
+
+    int asked = 0;
+    int answered = 0;
+    int askedOverAPasswordDialog = 0;
 
 private:
     std::optional<QByteArray> m_identity;
@@ -54,25 +69,35 @@ public:
     // The program lets its lock go before its folder is removed.
     ~RecoveryFixture() { window.reset(); }
 
-    // The program as it starts: the main window, then the autosave with its key (or none).
-    TFmViewText &startProgram(bool keyStore = true)
+    // The program as it starts: the main window (with the document of the command line, if
+    // any), shown, then the autosave with its key store (holding the key, or none), and
+    // whatever that brings up at once.
+    TFmViewText &startProgram(bool keyStore = true, const QStringList &arguments = {})
     {
-        start({}, false);
-        window->startRecovery(std::make_unique<MemoryKeyStore>(keyStore ? std::optional(identity) : std::nullopt),
-                              folder());
-        // The store answers on the event loop; the leftovers are offered then.
-        QSignalSpy ready(&service(), &RecoveryService::ready);
-        QSignalSpy unavailable(&service(), &RecoveryService::unavailable);
-        (void)QTest::qWaitFor([&] { return ready.count() + unavailable.count() > 0; }, 5000);
+        start(arguments, false);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        auto store = std::make_unique<MemoryKeyStore>(keyStore ? std::optional(identity) : std::nullopt);
+        keys = store.get();
+        window->startRecovery(std::move(store), folder());
+        settle();
         return *window;
     }
 
-    RecoveryService &service()
+    // Lets what the program started on the event loop run, the key store's answer included.
+    // Counted in rounds of the event loop, not in time, so that a slow machine gets as far.
+    void settle()
     {
-        if (!window->recovery())
-            window->startRecovery(std::make_unique<MemoryKeyStore>(std::nullopt), folder());
-        return window->recovery()->service();
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 20; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            (void)QTest::qWaitFor([&] { return !keys || keys->answered == keys->asked; }, 5000);
+        }
     }
+
+    RecoveryService &service() { return window->recovery()->service(); }
 
     QString folder() const { return m_files.filePath(QStringLiteral("recovery")); }
     QString path(const QString &name) const { return m_files.filePath(name); }
@@ -90,6 +115,7 @@ public:
     void autosave()
     {
         service().autosaveNow();
+        settle(); // the first copy of a run asks for the key
         // The slices of the snapshots run on the event loop, the writes on the worker.
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
@@ -102,11 +128,13 @@ public:
     // holds. The window then goes without asking anything, as a killed program does.
     void crash()
     {
-        const QString leftover = folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString leftover =
+            folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QDir().mkpath(leftover);
         for (const QString &file : recoveryFiles())
             QFile::copy(file, leftover + QLatin1Char('/') + QFileInfo(file).fileName());
         window.reset();
+        keys = nullptr;
     }
 
     // A program with one new, typed-into document, killed after its autosave.
@@ -140,14 +168,15 @@ public:
         return nullptr;
     }
 
-    // An encrypted document on the disk, opened as the user opens one.
-    TFmEditWindow *openContainer(const QString &name, const QString &text, const QString &password)
+    // An encrypted document on the disk; its path.
+    QString writeContainer(const QString &name, const QString &text, const QString &password)
     {
         DocWriteRequest request;
         request.passphrase = CodePage::passphraseBytes(password, CodePage::ansi());
         request.style.Type_Doc = TType_doc::Crp;
-        const QByteArray payload = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}}\\f0\\fs24 " +
-                                   text.toLatin1() + "\\par}";
+        const QByteArray payload =
+            "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}}\\f0\\fs24 " +
+            text.toLatin1() + "\\par}";
         request.payload = payload;
         request.codePage = CodePage::ansi();
         QByteArray bytes;
@@ -158,12 +187,22 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         file.close();
-        answerPassword(password);
-        window->workflows().OpenFile(path(name));
-        return windowNamed(path(name));
+        return path(name);
+    }
+
+    // ... opened as the user opens one; answered: the password dialog's answer is queued already.
+    TFmEditWindow *openContainer(const QString &name, const QString &text, const QString &password,
+                                 bool answer = true)
+    {
+        const QString written = writeContainer(name, text, password);
+        if (answer)
+            answerPassword(password);
+        window->workflows().OpenFile(written);
+        return windowNamed(written);
     }
 
     QByteArray identity;
+    MemoryKeyStore *keys = nullptr; // the running program's
 
 private:
     QTemporaryDir m_files;
@@ -200,8 +239,8 @@ private slots:
         ReportedCharFormat bold = untitled->RzRichEdit1->selectionCharFormat();
         bold.style |= FontStyle::Bold;
         untitled->RzRichEdit1->setSelectionCharFormat(bold);
-        TFmEditWindow *secret = f.openContainer(QStringLiteral("secret.rtfcrp"), QStringLiteral("Secret start"),
-                                                QStringLiteral("пароль 1"));
+        TFmEditWindow *secret = f.openContainer(QStringLiteral("secret.rtfcrp"),
+                                                QStringLiteral("Secret start"), QStringLiteral("пароль 1"));
         QVERIFY(secret);
         secret->RzRichEdit1->moveCursor(QTextCursor::End);
         ShellFixture::type(secret, QStringLiteral(" и ещё строка"));
@@ -248,9 +287,8 @@ private slots:
         f.window->workflows().SaveFileExist(*reopened);
         QFile saved(f.path(QStringLiteral("secret.rtfcrp")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        const DocReadResult read =
-            readDocContainer(saved, CodePage::passphraseBytes(QStringLiteral("пароль 1"), CodePage::ansi()),
-                             CodePage::ansi());
+        const DocReadResult read = readDocContainer(
+            saved, CodePage::passphraseBytes(QStringLiteral("пароль 1"), CodePage::ansi()), CodePage::ansi());
         QCOMPARE(read.status, DocReadStatus::Ok);
         QCOMPARE(read.content.payload, secretContent);
         // Its copy went with the save; the untitled one's stays.
@@ -320,8 +358,8 @@ private slots:
         QFETCH(QString, how);
         RecoveryFixture f;
         f.startProgram();
-        TFmEditWindow *edit = f.openContainer(QStringLiteral("doc.rtfcrp"), QStringLiteral("Saved"),
-                                              QStringLiteral("pw"));
+        TFmEditWindow *edit =
+            f.openContainer(QStringLiteral("doc.rtfcrp"), QStringLiteral("Saved"), QStringLiteral("pw"));
         ShellFixture::type(edit, QStringLiteral("changed"));
         f.autosave();
         QCOMPARE(f.recoveryFiles().size(), 1);
@@ -348,17 +386,152 @@ private slots:
         QCOMPARE(f.recoveryFiles(), QStringList());
     }
 
-    void withoutASecretStoreNothingIsWrittenAndTheUserIsTold()
+    // Declining the store (or having none) is told once, switches the autosave off for this run
+    // only, and the store is not asked again.
+    void aDeclinedStoreIsToldAndNotAskedAgain()
     {
         RecoveryFixture f;
         f.startProgram(false);
-        QVERIFY(f.window->statusPanes->RzNotice->isVisibleTo(f.window.get()));
-        QCOMPARE(f.window->statusPanes->RzNotice->text(),
-                 QStringLiteral("Автосохранение недоступно: нет хранилища ключей"));
+        QCOMPARE(f.keys->asked, 0);
+        QVERIFY(!f.window->statusPanes->RzNotice->isVisibleTo(f.window.get()));
+        QVERIFY(f.window->AutosaveOn->isChecked());
+
         f.window->workflows().ActNewFileExecute();
         ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("never on the disk"));
         f.autosave();
+        QCOMPARE(f.keys->asked, 1);
+        QVERIFY(f.window->statusPanes->RzNotice->isVisibleTo(f.window.get()));
+        QCOMPARE(f.window->statusPanes->RzNotice->text(),
+                 QStringLiteral("Автосохранение недоступно: нет хранилища ключей"));
+        QVERIFY(!f.window->AutosaveOn->isChecked());
+        QVERIFY(!f.window->AutosaveOn->isEnabled());
+        QCOMPARE(f.window->AutosaveOn->toolTip(),
+                 QStringLiteral("Автосохранение недоступно: нет хранилища ключей"));
+        QVERIFY(f.window->MenuAutosave->toolTipsVisible());
+        for (QAction *item : f.window->MenuAutosave->actions())
+            QVERIFY(!item->isEnabled() || item->isSeparator());
+        // The user's choice stays for the next start.
+        QCOMPARE(f.store()->value(SettingsStore::Keys::AutosaveEnabled, true).toBool(), true);
+
+        f.window->statusPanes->RzNotice->hide();
+        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral(" and more"));
+        f.autosave();
+        f.window->workflows().ActNewFileExecute();
+        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("another"));
+        f.autosave();
+        QCOMPARE(f.keys->asked, 1);
+        QVERIFY(!f.window->statusPanes->RzNotice->isVisibleTo(f.window.get()));
         QVERIFY(!QFileInfo::exists(f.folder()));
+    }
+
+    // Opening a document and reading it asks nothing; the first copy that falls due asks once.
+    void theStoreIsAskedOnlyWhenACopyFallsDue()
+    {
+        RecoveryFixture f;
+        f.store()->setValue(SettingsStore::Keys::AutosaveInterval, 1);
+        f.startProgram();
+        TFmEditWindow *edit =
+            f.openContainer(QStringLiteral("doc.rtfcrp"), QStringLiteral("Saved"), QStringLiteral("pw"));
+        QVERIFY(edit);
+        edit->RzRichEdit1->moveCursor(QTextCursor::End);
+        QTest::qWait(1500);
+        QCOMPARE(f.keys->asked, 0);
+        QVERIFY(!QFileInfo::exists(f.folder()));
+
+        QSignalSpy autosaved(&f.service(), &RecoveryService::autosaved);
+        ShellFixture::type(edit, QStringLiteral(" changed"));
+        QCOMPARE(f.keys->asked, 0); // a change alone: the copy is not due yet
+        QVERIFY(autosaved.wait(10000));
+        QCOMPARE(f.keys->asked, 1);
+        QCOMPARE(f.recoveryFiles().size(), 1);
+        ShellFixture::type(edit, QStringLiteral(" again"));
+        QVERIFY(autosaved.wait(10000));
+        QCOMPARE(f.keys->asked, 1);
+    }
+
+    // A copy falls due while the password dialog is open: the store is asked once it closed.
+    void theStoreWaitsForThePasswordDialog()
+    {
+        RecoveryFixture f;
+        f.store()->setValue(SettingsStore::Keys::AutosaveInterval, 1);
+        f.startProgram();
+        f.window->workflows().ActNewFileExecute();
+        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("typed before"));
+
+        const QString name = QStringLiteral("doc.rtfcrp");
+        int askedWhileOpen = -1;
+        f.prompts.answerDialog([&](QDialog &dialog) {
+            auto &input = static_cast<TFmInputPassword &>(dialog);
+            input.show();
+            QTest::qWait(1800); // the copy falls due meanwhile
+            askedWhileOpen = f.keys->asked;
+            input.RzMaskEditPassword->setText(QStringLiteral("pw"));
+            input.RzBitBtnOkClick();
+            return input.result();
+        });
+        QSignalSpy autosaved(&f.service(), &RecoveryService::autosaved);
+        QVERIFY(f.openContainer(name, QStringLiteral("Saved"), QStringLiteral("pw"), false));
+        QCOMPARE(askedWhileOpen, 0);
+        QVERIFY(autosaved.wait(10000));
+        QCOMPARE(f.keys->asked, 1);
+        QCOMPARE(f.keys->askedOverAPasswordDialog, 0);
+    }
+
+    // Copies left by a crash ask for the key at start-up, but only after the password of the
+    // document named on the command line was given; they are offered after that.
+    void leftoversWaitForTheCommandLineDocumentsPassword()
+    {
+        RecoveryFixture f;
+        f.crashWithAnUnsavedDocument();
+        const QString path =
+            f.writeContainer(QStringLiteral("doc.rtfcrp"), QStringLiteral("Saved"), QStringLiteral("pw"));
+        int askedWhileOpen = -1;
+        f.prompts.answerDialog([&](QDialog &dialog) {
+            auto &input = static_cast<TFmInputPassword &>(dialog);
+            input.show();
+            QTest::qWait(300);
+            askedWhileOpen = f.keys->asked;
+            input.RzMaskEditPassword->setText(QStringLiteral("pw"));
+            input.RzBitBtnOkClick();
+            return input.result();
+        });
+        f.answerRecovery(RecoveryDialog::Later);
+        f.startProgram(true, {path});
+        QVERIFY(f.prompts.allAnswered());
+        QCOMPARE(askedWhileOpen, 0);
+        QCOMPARE(f.keys->asked, 1);
+        QCOMPARE(f.keys->askedOverAPasswordDialog, 0);
+        QCOMPARE(f.prompts.shown().size(), 2);
+        QCOMPARE(f.prompts.shown().at(0).caption, QStringLiteral("Пароль для шифрования"));
+        QVERIFY(f.windowNamed(path));
+    }
+
+    // A recovery folder that is a link, a file or another user's is not used: the autosave is off
+    // and says so, and whatever is there stays as it was.
+    void aForeignFolderIsNotUsed()
+    {
+        RecoveryFixture f;
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("Work"))));
+        QVERIFY(QFile::link(elsewhere.path(), f.folder()));
+        QFile::setPermissions(elsewhere.path(), QFileDevice::Permissions(0x7755));
+        const QFileDevice::Permissions before = QFile::permissions(elsewhere.path());
+
+        f.startProgram();
+        QCOMPARE(f.window->statusPanes->RzNotice->text(),
+                 QStringLiteral("Автосохранение недоступно: папка копий не подходит"));
+        QVERIFY(!f.window->AutosaveOn->isEnabled());
+        QCOMPARE(f.window->AutosaveOn->toolTip(),
+                 QStringLiteral("Папка для копий — ссылка, не папка или папка другого пользователя: ") +
+                     QDir::toNativeSeparators(f.folder()));
+        f.window->workflows().ActNewFileExecute();
+        ShellFixture::type(f.window->activeEditWindow(), QStringLiteral("typed"));
+        f.autosave();
+        QCOMPARE(f.keys->asked, 0);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Work")});
+        QCOMPARE(QFile::permissions(elsewhere.path()), before);
     }
 
     void theIntervalTimesTheCopy()

@@ -230,20 +230,36 @@ private slots:
         QCOMPARE(w.editWindowCount(), 1);
     }
 
-    // The command-line document opens once, at the first activation, and only the first one.
-    void commandLineDocumentOpensOnce()
+    // The command-line document opens once, right after the window is first shown, whether or not
+    // the window system activates it, and only the first one.
+    void commandLineDocumentOpensOnceShown()
     {
         ShellFixture f;
         TFmViewText &w = f.start({QStringLiteral("/docs/one.rtfcrp"), QStringLiteral("/docs/two.rtfcrp")});
+        QCoreApplication::processEvents();
         QVERIFY(f.commands.calls.isEmpty());
-        w.FormActivate();
-        w.FormActivate();
-        QCOMPARE(f.commands.calls, QStringList{QStringLiteral("OpenFile /docs/one.rtfcrp")});
+        // Shown without reaching a screen: nothing will ever activate it.
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        w.show();
+        QVERIFY(f.commands.calls.isEmpty()); // not inside the show itself
+        QTRY_COMPARE(f.commands.calls, QStringList{QStringLiteral("OpenFile /docs/one.rtfcrp")});
+        QVERIFY(!w.isActiveWindow());
         QCOMPARE(w.Tag, 0);
+
+        // Shown again, now on the screen and activated: nothing more opens.
+        w.hide();
+        w.setAttribute(Qt::WA_DontShowOnScreen, false);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::qWait(20);
+        QCOMPARE(f.commands.calls, QStringList{QStringLiteral("OpenFile /docs/one.rtfcrp")});
 
         ShellFixture without;
         TFmViewText &plain = without.start();
-        plain.FormActivate();
+        plain.setAttribute(Qt::WA_DontShowOnScreen);
+        plain.show();
+        QTest::qWait(20);
         QVERIFY(without.commands.calls.isEmpty());
         QCOMPARE(plain.Tag, 1);
     }
