@@ -107,6 +107,8 @@ OutputTarget CommandLine::checkedOutput(const QString &path, bool derived) const
         break;
     case OutputPlace::Directory:
         throw CliError(ExitIoError, QStringLiteral("%1 is a directory, not a file to write").arg(path));
+    case OutputPlace::NameTooLong:
+        throw CliError(ExitIoError, QStringLiteral("%1: the file name is too long; not written").arg(path));
     case OutputPlace::Unusable:
         throw CliError(ExitIoError,
                        QStringLiteral("%1 is neither a regular file nor a character device or pipe; "
