@@ -272,6 +272,31 @@ private slots:
                  QStringList());
     }
 
+    // Standard output and a key file name the system's cause too.
+    void otherOutputsNameTheCause()
+    {
+        CliRunner cli;
+        makeInputs(cli);
+        cli.childSetup = [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+        };
+        auto r = cli.run(withPassword({QStringLiteral("doc-open"), cli.path(QStringLiteral("doc.rtfcrp"))},
+                                      cli.path(QStringLiteral("password.txt"))));
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY2(r.err.contains("cannot write to standard output: " + QByteArray(std::strerror(ENOSPC))),
+                 r.err.constData());
+
+        const QString key = cli.path(QStringLiteral("key.txt"));
+        cli.childSetup = [] { FileSizeLimit::apply(8); };
+        r = cli.run({QStringLiteral("age-keygen"), QStringLiteral("-o"), key});
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY2(r.err.contains("cannot write " + QFile::encodeName(key) + ": " +
+                                QByteArray(std::strerror(EFBIG))),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(key));
+    }
+
     void aReplacedOutputKeepsItsMode_data()
     {
         QTest::addColumn<QString>("name");
