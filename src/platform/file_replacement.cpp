@@ -271,10 +271,14 @@ bool FileReplacement::open(QIODevice::OpenMode extra)
     // A name the folder cannot hold (too long, a missing folder) is refused before any work.
     struct stat info
     {};
-    if (::lstat(native(m_target).constData(), &info) != 0 && errno != ENOENT)
+    const bool found = ::lstat(native(m_target).constData(), &info) == 0;
+    if (!found && errno != ENOENT)
         return fail(lastSystemError());
+    const bool folder = found && S_ISDIR(info.st_mode);
+#else
+    const bool folder = QFileInfo(m_target).isDir();
 #endif
-    if (QFileInfo(m_target).isDir())
+    if (folder)
         return fail(QStringLiteral("%1 — это папка.").arg(m_target));
     if (const int error = injected(Step::Create))
         return fail(systemErrorText(error));
@@ -342,7 +346,7 @@ bool FileReplacement::applyAttributes()
 #else
     // The read-only attribute is all a file here carries of its permissions.
     if (exists(m_target))
-        m_file->setPermissions(QFile::permissions(m_target));
+        QFile::setPermissions(m_temporaryPath, QFile::permissions(m_target));
     return true;
 #endif
 }
