@@ -73,7 +73,7 @@ bool exists(const QString &path)
 int createTemporary(const QString &target, QString &created)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = freshName(target, ".tmp");
+        const QString candidate = freshName(target, ".part");
 #ifdef Q_OS_WIN
         int fd = -1;
         _wsopen_s(&fd, wide(QDir::toNativeSeparators(candidate)),
