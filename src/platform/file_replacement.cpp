@@ -111,32 +111,33 @@ void removeFile(const QString &path)
 }
 
 // Makes the previous file reachable under kept as well. A second name (a hard link) keeps it
-// at its own name until the new file replaces it; where the filesystem has no hard links it is
-// moved, and moved back if the replacement fails. moved tells which happened.
-bool keepPrevious(const QString &target, QString &kept, bool &moved)
+// at its own name until the new file replaces it; where the filesystem gives no hard links it is
+// moved, and moved back if the replacement fails. moved tells which happened. linkFault: tests,
+// the errno the link fails with.
+bool keepPrevious(const QString &target, QString &kept, bool &moved, int linkFault)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         kept = freshName(target, ".bak");
         if (exists(kept))
             continue;
+        moved = false;
 #ifdef Q_OS_WIN
-        if (CreateHardLinkW(wide(QDir::toNativeSeparators(kept)), wide(QDir::toNativeSeparators(target)),
-                            nullptr)) {
-            moved = false;
+        if (!linkFault && CreateHardLinkW(wide(QDir::toNativeSeparators(kept)),
+                                          wide(QDir::toNativeSeparators(target)), nullptr))
             return true;
-        }
         moved = true;
         return MoveFileExW(wide(QDir::toNativeSeparators(target)), wide(QDir::toNativeSeparators(kept)),
                            MOVEFILE_WRITE_THROUGH) != 0;
 #else
-        if (::link(native(target).constData(), native(kept).constData()) == 0) {
-            moved = false;
+        if (!linkFault && ::link(native(target).constData(), native(kept).constData()) == 0)
             return true;
-        }
-        if (errno == EEXIST)
+        const int error = linkFault ? linkFault : errno;
+        if (error == EEXIST)
             continue;
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS)
+        if (error != EPERM && error != EOPNOTSUPP && error != ENOTSUP && error != EMLINK && error != ENOSYS) {
+            errno = error;
             return false;
+        }
         moved = true;
         return std::rename(native(target).constData(), native(kept).constData()) == 0;
 #endif
@@ -359,10 +360,7 @@ bool FileReplacement::putInPlace()
     QString kept;
     bool moved = false;
     if (keep) {
-        if (const int error = injected(Step::Backup))
-            return fail(QStringLiteral("Не удается сохранить прежний файл %1: %2")
-                            .arg(m_target, systemErrorText(error)));
-        if (!keepPrevious(m_target, kept, moved))
+        if (!keepPrevious(m_target, kept, moved, injected(Step::Backup)))
             return fail(
                 QStringLiteral("Не удается сохранить прежний файл %1: %2").arg(m_target, lastSystemError()));
     }

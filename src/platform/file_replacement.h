@@ -51,7 +51,7 @@ public:
         Create,
         Write,
         Sync,
-        Backup, // keeping the previous file under a temporary name beside it
+        Backup, // linking the previous file to a temporary name beside it (some errors: moved)
         Replace,
         Rotate, // giving the kept previous file the backup's name
     };

@@ -173,6 +173,31 @@ private slots:
         QCOMPARE(filesIn(dir), before);
     }
 
+    // Where the filesystem gives the previous file no second name (no hard links, a link count
+    // at its limit, a file of someone else's under protected links), it is moved aside instead.
+    void savedWithBackupWithoutHardLinks_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("not permitted") << EPERM;
+        QTest::newRow("not supported") << EOPNOTSUPP;
+        QTest::newRow("too many links") << EMLINK;
+    }
+    void savedWithBackupWithoutHardLinks()
+    {
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.rtfcrp"));
+        const QString backup = dir.filePath(QStringLiteral("doc.bakcrp"));
+        writeAll(path, Previous);
+        writeAll(backup, EarlierBackup);
+        const QStringList before = filesIn(dir);
+        VerifiedWrite::setStepFaultForTesting(VerifiedWrite::StepFault{Step::Backup, error, 0});
+        QCOMPARE(VerifiedWrite::writeFile(path, pattern(20000), backup), QString());
+        QCOMPARE(readAll(path), pattern(20000));
+        QCOMPARE(readAll(backup), Previous);
+        QCOMPARE(filesIn(dir), before);
+    }
+
 #ifdef Q_OS_UNIX
     // A write the system cuts short names the system's cause; Qt alone calls it "Unknown error".
     // The size limit fails the write as a full disk does, with a real errno from a real call.
