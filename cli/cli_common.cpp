@@ -2,6 +2,7 @@
 #include "cli/age_options.h"
 
 #include "platform/codepage.h"
+#include "platform/file_replacement.h"
 #include "platform/settings_store.h"
 #include "platform/terminal.h"
 
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -107,6 +109,8 @@ OutputTarget CommandLine::checkedOutput(const QString &path, bool derived) const
         break;
     case OutputPlace::Directory:
         throw CliError(ExitIoError, QStringLiteral("%1 is a directory, not a file to write").arg(path));
+    case OutputPlace::NameTooLong:
+        throw CliError(ExitIoError, QStringLiteral("%1: the file name is too long; not written").arg(path));
     case OutputPlace::Unusable:
         throw CliError(ExitIoError,
                        QStringLiteral("%1 is neither a regular file nor a character device or pipe; "
@@ -329,9 +333,15 @@ void writeStdout(QByteArrayView data)
         escaped = escapedForTerminal(data);
         data = escaped;
     }
+    errno = 0;
     if (std::fwrite(data.data(), 1, size_t(data.size()), stdout) != size_t(data.size()) ||
-        std::fflush(stdout) != 0)
-        throw CliError(ExitIoError, QStringLiteral("cannot write to standard output"));
+        std::fflush(stdout) != 0) {
+        const int error = errno;
+        throw CliError(ExitIoError,
+                       error
+                           ? QStringLiteral("cannot write to standard output: %1").arg(systemErrorText(error))
+                           : QStringLiteral("cannot write to standard output"));
+    }
 }
 
 void printJson(const QJsonObject &object)

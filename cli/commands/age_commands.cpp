@@ -7,6 +7,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "crypto/secure_wipe.h"
+#include "platform/file_replacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,7 +260,7 @@ int runAgeKeygen(const QStringList &args)
     QByteArray text = formatAgeIdentityFile(*identity);
     const QByteArray recipient = identity->recipient().toString();
     if (cl.isSet(OutputOption)) {
-        QFile file(cl.value(OutputOption));
+        SystemFile file(cl.value(OutputOption));
         // Created with the secret's mode from the start: no moment where others could read it.
         // Unbuffered: no copy of the secret in the device's buffer.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,

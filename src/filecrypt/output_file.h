@@ -6,15 +6,20 @@
 #include <memory>
 #include <optional>
 
+class FileReplacement;
+class SystemFile;
+
 // Where a command's output goes and how it takes the place of what is there.
 //  - "-" is standard output.
 //  - A character device or a pipe already standing at the place is written straight into: it
 //    holds nothing to protect, and a temporary file renamed over it would destroy it.
 //  - Anything else gets a temporary file beside it that replaces the place only when the whole
-//    output is in, so a failure leaves what was there untouched.
+//    output is in, so a failure leaves what was there untouched (a FileReplacement: a link
+//    chain is followed to its end, a replaced file keeps its mode and owner).
 //  - A name the program made up itself (a stored name, a default name) never follows a
 //    symbolic link: whoever can write into that folder could otherwise send the output
 //    anywhere. The temporary file then replaces the link itself.
+// Failures name the system's own cause.
 struct OutputTarget
 {
     // A name the user gave converts implicitly: that is the common case.
@@ -29,10 +34,11 @@ struct OutputTarget
 enum class OutputPlace
 {
     Missing,
-    Existing,  // a regular file, or (for a derived name) a link of any kind
-    Stream,    // standard output, a character device or a pipe
-    Directory, // never an output
-    Unusable,  // a block device, a socket or the like
+    Existing,    // a regular file, or (for a derived name) a link of any kind
+    Stream,      // standard output, a character device or a pipe
+    Directory,   // never an output
+    NameTooLong, // more than the folder takes
+    Unusable,    // a block device, a socket or the like
 };
 
 // What stands at the target now: lstat for derived names, stat (through links) otherwise.
@@ -68,7 +74,7 @@ public:
 
     // WriteOnly, optionally with Unbuffered. False with errorString() on failure.
     [[nodiscard]] bool open(QIODevice::OpenMode extra = {});
-    QFileDevice &device() { return *m_device; }
+    QFileDevice &device();
     bool isStream() const { return m_stream; }
     // Puts the output in place (or flushes a stream). False with errorString() on failure.
     [[nodiscard]] bool commit();
@@ -80,8 +86,8 @@ public:
 
 private:
     OutputTarget m_target;
-    std::unique_ptr<QFileDevice> m_device;
-    QString m_temporaryPath; // derived names: the file that replaces the place at commit
+    std::unique_ptr<SystemFile> m_streamDevice;
+    std::unique_ptr<FileReplacement> m_replacement;
     QString m_error;
     bool m_stream = false;
     bool m_done = false;

@@ -99,7 +99,8 @@ QString DocumentWorkflows::shortCaption(const TFmEditWindow &window) const
     return shortenPath(window.NameFile, window.fontMetrics(), window.width() - CaptionMargin);
 }
 
-QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &path, int olderVersion)
+QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &path, int olderVersion,
+                                          const QString &backup)
 {
     const int codePage = CodePage::ansi();
     QByteArray payload = window.RzRichEdit1->saveToData(codePage);
@@ -127,7 +128,7 @@ QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &
                                                  check.content.style.ShowMapDoc == window.ShowMapDoc));
         secureWipe(check.content.payload.data(), size_t(check.content.payload.size()));
         if (same)
-            error = VerifiedWrite::writeFile(path, bytes);
+            error = VerifiedWrite::writeFile(path, bytes, backup);
         else
             error = QStringLiteral("Записанный документ не читается так, как был записан.");
     } catch (const std::exception &e) {
@@ -351,11 +352,10 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
         // A password emptied by the password change is never written with.
         if (!obtainWritePassword(WinEdit))
             return;
-        // The previous file becomes the backup before the new one is written.
-        const QString backup = withExtension(name, QStringLiteral(".bakcrp"));
-        if (!QFileInfo::exists(backup) || QFile::remove(backup))
-            QFile::rename(name, backup);
-        if (const QString error = writeContainer(WinEdit, name, 0); !error.isEmpty()) {
+        // The previous file becomes the backup, beside the real file a link leads to, once the
+        // new one is written and read back: a failure leaves the file and the earlier backup.
+        const QString backup = withExtension(VerifiedWrite::resolvedPath(name), QStringLiteral(".bakcrp"));
+        if (const QString error = writeContainer(WinEdit, name, 0, backup); !error.isEmpty()) {
             prompts.error(ioError, error);
             return;
         }

@@ -41,7 +41,8 @@ private:
     // Both write through a temporary file that is read back before it replaces the target; the
     // container is also deciphered again in memory and compared with the document. Empty on
     // success, otherwise why it failed.
-    QString writeContainer(TFmEditWindow &window, const QString &path, int olderVersion);
+    QString writeContainer(TFmEditWindow &window, const QString &path, int olderVersion,
+                           const QString &backup = {});
     QString writePlain(TFmEditWindow &window, const QString &path);
 
     QString writeAge(TFmEditWindow &window, const QString &path);

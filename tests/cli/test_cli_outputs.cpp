@@ -1,11 +1,13 @@
 // Where quorvel-cli writes, what it refuses to replace, and how it takes passwords.
 
 #include "support/cli_runner.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -248,6 +250,123 @@ private slots:
                      .entryList(QDir::Hidden | QDir::Files)
                      .filter(QStringLiteral(".part")),
                  QStringList());
+    }
+
+    void aShortWriteNamesTheSystemsCause_data() { addCommandRows(); }
+    // Every output cut short by the system (here a file size limit, as a full disk cuts it) says
+    // the system's own cause and leaves the file that was there.
+    void aShortWriteNamesTheSystemsCause()
+    {
+        QFETCH(QString, name);
+        CliRunner cli;
+        makeInputs(cli);
+        const QString out = cli.writeFile(QStringLiteral("out"), "keep me");
+        cli.childSetup = [] { FileSizeLimit::apply(8); };
+        const auto r = cli.run(command(cli, name, out).args << QStringLiteral("--force"));
+        QCOMPARE(r.exitCode, 7);
+        const QByteArray expected =
+            "cannot write " + QFile::encodeName(out) + ": " + QByteArray(std::strerror(EFBIG));
+        QVERIFY2(r.err.contains(expected), r.err.constData());
+        QCOMPARE(cli.readFile(QStringLiteral("out")), QByteArray("keep me"));
+        QCOMPARE(QDir(cli.path(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".~")),
+                 QStringList());
+    }
+
+    // Standard output and a key file name the system's cause too.
+    void otherOutputsNameTheCause()
+    {
+        CliRunner cli;
+        makeInputs(cli);
+        cli.childSetup = [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+        };
+        auto r = cli.run(withPassword({QStringLiteral("doc-open"), cli.path(QStringLiteral("doc.rtfcrp"))},
+                                      cli.path(QStringLiteral("password.txt"))));
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY2(r.err.contains("cannot write to standard output: " + QByteArray(std::strerror(ENOSPC))),
+                 r.err.constData());
+
+        const QString key = cli.path(QStringLiteral("key.txt"));
+        cli.childSetup = [] { FileSizeLimit::apply(8); };
+        r = cli.run({QStringLiteral("age-keygen"), QStringLiteral("-o"), key});
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY2(r.err.contains("cannot write " + QFile::encodeName(key) + ": " +
+                                QByteArray(std::strerror(EFBIG))),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(key));
+    }
+
+    void aReplacedOutputKeepsItsMode_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        for (const char *name : {"doc-convert", "file-decrypt"}) {
+            for (const int mode : {0444, 0640, 0600})
+                QTest::addRow("%s, %o", name, mode) << QString::fromLatin1(name) << mode;
+        }
+    }
+    // --force replaces the output's content, not its mode; a new output gets what the umask
+    // leaves of 0666.
+    void aReplacedOutputKeepsItsMode()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        CliRunner cli;
+        makeInputs(cli);
+        const QString out = cli.writeFile(QStringLiteral("out"), "old");
+        QCOMPARE(::chmod(QFile::encodeName(out).constData(), mode_t(mode)), 0);
+        cli.childSetup = [] { ::umask(022); };
+        auto r = cli.run(command(cli, name, out).args << QStringLiteral("--force"));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(cli.readFile(QStringLiteral("out")) != QByteArray("old"));
+        struct stat info
+        {};
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(mode));
+
+        const QString fresh = cli.path(QStringLiteral("fresh"));
+        cli.childSetup = [] { ::umask(077); };
+        r = cli.run(command(cli, name, fresh).args);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    }
+
+    // A name the user gave is followed through the whole link chain; the links stay links.
+    void aGivenNameFollowsTheWholeChain()
+    {
+        CliRunner cli;
+        makeInputs(cli);
+        QVERIFY(QDir(cli.path(QString())).mkdir(QStringLiteral("real")));
+        cli.writeFile(QStringLiteral("real/out.txt"), "old");
+        QVERIFY(QFile::link(QStringLiteral("real/out.txt"), cli.path(QStringLiteral("e2"))));
+        QVERIFY(QFile::link(cli.path(QStringLiteral("e2")), cli.path(QStringLiteral("e1"))));
+        const auto r =
+            cli.run(command(cli, QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("e1"))).args
+                    << QStringLiteral("--force"));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(kindAt(cli.path(QStringLiteral("e1"))), mode_t(S_IFLNK));
+        QCOMPARE(kindAt(cli.path(QStringLiteral("e2"))), mode_t(S_IFLNK));
+        QCOMPARE(cli.readFile(QStringLiteral("real/out.txt")), QByteArray("plain text"));
+    }
+
+    // Any name the folder takes is written; a derived name past it is refused as too long.
+    void longNames()
+    {
+        CliRunner cli;
+        makeInputs(cli);
+        const QString longest = cli.path(QString(255, QLatin1Char('n')));
+        auto r = cli.run(command(cli, QStringLiteral("doc-decrypt"), longest).args);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(cli.readFile(QString(255, QLatin1Char('n'))), QByteArray("plain text"));
+
+        // The container's name gets ".crpfls": 250 + 7 bytes.
+        const QString source = cli.writeFile(QString(250, QLatin1Char('s')), "body");
+        r = cli.run(
+            withPassword({QStringLiteral("file-encrypt"), source}, cli.path(QStringLiteral("password.txt"))));
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY2(r.err.contains("the file name is too long"), r.err.constData());
     }
 
     // A password file saved in the code page keys as the same password typed does.

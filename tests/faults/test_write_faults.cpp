@@ -1,6 +1,7 @@
 #include "filecrypt/file_transfer.h"
 #include "filecrypt/output_file.h"
 #include "platform/verified_write.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ using Step = VerifiedWrite::Step;
 using OutStep = OutputFault::Step;
 
 const QByteArray Previous = QByteArrayLiteral("the previous contents, which must survive");
+const QByteArray EarlierBackup = QByteArrayLiteral("an earlier backup, which must survive too");
 
 QString cause(int error)
 {
@@ -121,6 +123,123 @@ private slots:
         QCOMPARE(VerifiedWrite::writeFile(path, pattern(20000)), QString());
         QCOMPARE(readAll(path), pattern(20000));
     }
+
+    // A save in place that keeps the previous file as the backup: the new file is written and
+    // read back first, then the previous file is kept under a temporary name, the new one takes
+    // its place and the kept one the backup's. A failure at any step leaves the file and the
+    // earlier backup byte for byte, and nothing beside them.
+    void savedWithBackup_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("written");
+        QTest::addRow("create, no space") << Step::Create << ENOSPC << qint64(0);
+        QTest::addRow("create, no access") << Step::Create << EACCES << qint64(0);
+        QTest::addRow("write, no space halfway") << Step::Write << ENOSPC << qint64(10000);
+        QTest::addRow("write, quota exceeded") << Step::Write << EDQUOT << qint64(1);
+        QTest::addRow("sync, input/output error") << Step::Sync << EIO << qint64(0);
+        QTest::addRow("read back, input/output error") << Step::ReadBack << EIO << qint64(0);
+        QTest::addRow("keep the previous file, no space") << Step::Backup << ENOSPC << qint64(0);
+        QTest::addRow("keep the previous file, read-only") << Step::Backup << EROFS << qint64(0);
+        QTest::addRow("replace, no access") << Step::Replace << EACCES << qint64(0);
+        QTest::addRow("replace, input/output error") << Step::Replace << EIO << qint64(0);
+        QTest::addRow("rotate the backup, no access") << Step::Rotate << EACCES << qint64(0);
+        QTest::addRow("rotate the backup, input/output error") << Step::Rotate << EIO << qint64(0);
+    }
+    void savedWithBackup()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, error);
+        QFETCH(qint64, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.rtfcrp"));
+        const QString backup = dir.filePath(QStringLiteral("doc.bakcrp"));
+        writeAll(path, Previous);
+        writeAll(backup, EarlierBackup);
+        const QStringList before = filesIn(dir);
+
+        VerifiedWrite::setStepFaultForTesting(VerifiedWrite::StepFault{step, error, written});
+        const QString result = VerifiedWrite::writeFile(path, pattern(20000), backup);
+        QVERIFY2(result.contains(cause(error)), qPrintable(result));
+        QCOMPARE(readAll(path), Previous);
+        QCOMPARE(readAll(backup), EarlierBackup);
+        QCOMPARE(filesIn(dir), before);
+
+        // Without the fault the previous file becomes the backup, replacing the earlier one.
+        VerifiedWrite::setStepFaultForTesting(std::nullopt);
+        QCOMPARE(VerifiedWrite::writeFile(path, pattern(20000), backup), QString());
+        QCOMPARE(readAll(path), pattern(20000));
+        QCOMPARE(readAll(backup), Previous);
+        QCOMPARE(filesIn(dir), before);
+    }
+
+    // Where the filesystem gives the previous file no second name (no hard links, a link count
+    // at its limit, a file of someone else's under protected links), it is moved aside instead.
+    void savedWithBackupWithoutHardLinks_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("not permitted") << EPERM;
+        QTest::newRow("not supported") << EOPNOTSUPP;
+        QTest::newRow("too many links") << EMLINK;
+    }
+    void savedWithBackupWithoutHardLinks()
+    {
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.rtfcrp"));
+        const QString backup = dir.filePath(QStringLiteral("doc.bakcrp"));
+        writeAll(path, Previous);
+        writeAll(backup, EarlierBackup);
+        const QStringList before = filesIn(dir);
+        VerifiedWrite::setStepFaultForTesting(VerifiedWrite::StepFault{Step::Backup, error, 0});
+        QCOMPARE(VerifiedWrite::writeFile(path, pattern(20000), backup), QString());
+        QCOMPARE(readAll(path), pattern(20000));
+        QCOMPARE(readAll(backup), Previous);
+        QCOMPARE(filesIn(dir), before);
+    }
+
+#ifdef Q_OS_UNIX
+    // A write the system cuts short names the system's cause; Qt alone calls it "Unknown error".
+    // The size limit fails the write as a full disk does, with a real errno from a real call.
+    void shortWriteNamesTheCause_data()
+    {
+        QTest::addColumn<int>("path"); // 0 the verified write, 1 a given output name, 2 a derived one
+        QTest::addColumn<bool>("unbuffered");
+        QTest::addRow("verified write") << 0 << false;
+        QTest::addRow("output under a given name") << 1 << false;
+        QTest::addRow("output under a derived name") << 2 << false;
+        QTest::addRow("unbuffered output") << 1 << true;
+    }
+    void shortWriteNamesTheCause()
+    {
+        QFETCH(int, path);
+        QFETCH(bool, unbuffered);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.rtfcrp"));
+        writeAll(target, Previous);
+        const QStringList before = filesIn(dir);
+        const QByteArray data = pattern(100000);
+        QString why;
+        {
+            const FileSizeLimit limit(5000);
+            if (path == 0) {
+                why = VerifiedWrite::writeFile(target, data);
+            } else {
+                OutputFile output(OutputTarget(target, path == 2));
+                QVERIFY(output.open(unbuffered ? QIODevice::Unbuffered : QIODevice::OpenMode()));
+                for (qsizetype at = 0; at < data.size() && why.isEmpty(); at += 1000) {
+                    if (output.device().write(data.constData() + at, 1000) != 1000)
+                        why = output.device().errorString();
+                }
+                if (why.isEmpty() && !output.commit())
+                    why = output.errorString();
+            }
+        }
+        QCOMPARE(why, cause(EFBIG));
+        QCOMPARE(readAll(target), Previous);
+        QCOMPARE(filesIn(dir), before);
+    }
+#endif
 
     // The command-line tool's outputs, under a name the user gave (a QSaveFile) and under one the
     // program made up (its own temporary file and rename).

@@ -641,8 +641,9 @@ private slots:
         QCOMPARE(f.prompts.shown().last().details, QStringLiteral("No space left on device"));
         QVERIFY(f.active()->RzRichEdit1->isModified());
         QCOMPARE(f.window->statusPanes->RzStatusPaneModif->text(), QStringLiteral("M"));
-        // The previous content survives: as the backup for a container, in place for a plain file.
-        QCOMPARE(f.readFile(encrypted ? QStringLiteral("doc.bakcrp") : name), original);
+        // The previous content stays at its name; no backup is made of a save that failed.
+        QCOMPARE(f.readFile(name), original);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("doc.bakcrp"))));
 
         // A disk that hands back other bytes than were written is a failure too.
         VerifiedWrite::setFaultForTesting([](const QString &temporary, QByteArrayView) {
@@ -660,9 +661,7 @@ private slots:
         QVERIFY(
             !QFile::exists(f.path(encrypted ? QStringLiteral("other.rtfcrp") : QStringLiteral("other.rtf"))));
         QVERIFY(f.active()->RzRichEdit1->isModified());
-        QCOMPARE(
-            QDir(f.path(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".other")),
-            QStringList());
+        QCOMPARE(QDir(f.path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void newPasswordIsTypedTwice()

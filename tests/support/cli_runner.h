@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // Runs quorvel-cli in a temporary folder with a settings store of its own.
 class CliRunner
 {
@@ -47,6 +49,10 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_dir.path());
+#ifdef Q_OS_UNIX
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
+#endif
         process.start(QStringLiteral(QUORVEL_CLI_PATH), args);
         if (!process.waitForStarted())
             return {};
@@ -56,6 +62,9 @@ public:
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(), process.readAllStandardError()};
     }
+
+    // Unix: run in the child before the program starts (a umask, a resource limit).
+    std::function<void()> childSetup;
 
 private:
     QTemporaryDir m_dir;
