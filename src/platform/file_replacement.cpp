@@ -53,14 +53,20 @@ const wchar_t *wide(const QString &path)
 }
 #endif
 
+constexpr char16_t TemporaryPrefix[] = u".~";
+constexpr char16_t TemporarySuffix[] = u".part";
+constexpr int TemporaryDigits = 8;
+
 // A name nobody else uses in the folder of target, short enough for any folder the target's
 // own name fits in.
-QString freshName(const QString &target, const char *suffix)
+
+QString freshName(const QString &target, QStringView suffix)
 {
     return QFileInfo(target).absolutePath() +
-           QStringLiteral("/.~%1%2")
-               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-               .arg(QLatin1String(suffix));
+           QStringLiteral("/%1%2%3")
+               .arg(QStringView(TemporaryPrefix))
+               .arg(QRandomGenerator::system()->generate(), TemporaryDigits, 16, QLatin1Char('0'))
+               .arg(suffix);
 }
 
 bool exists(const QString &path)
@@ -73,7 +79,7 @@ bool exists(const QString &path)
 int createTemporary(const QString &target, QString &created)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = freshName(target, ".part");
+        const QString candidate = freshName(target, TemporarySuffix);
 #ifdef Q_OS_WIN
         int fd = -1;
         _wsopen_s(&fd, wide(QDir::toNativeSeparators(candidate)),
@@ -117,7 +123,7 @@ void removeFile(const QString &path)
 bool keepPrevious(const QString &target, QString &kept, bool &moved, int linkFault)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        kept = freshName(target, ".bak");
+        kept = freshName(target, u".bak");
         if (exists(kept))
             continue;
         moved = false;
@@ -245,6 +251,19 @@ QString FileReplacement::resolvedPath(const QString &path)
         info.setFile(info.symLinkTarget());
     }
     return QString();
+}
+
+bool FileReplacement::isTemporaryName(const QString &fileName)
+{
+    const QStringView prefix(TemporaryPrefix);
+    const QStringView suffix(TemporarySuffix);
+    if (fileName.size() != prefix.size() + TemporaryDigits + suffix.size() || !fileName.startsWith(prefix) ||
+        !fileName.endsWith(suffix))
+        return false;
+    const QStringView digits = QStringView(fileName).mid(prefix.size(), TemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
 }
 
 FileReplacement::FileReplacement(const QString &path, bool followLinks, const QString &backupPath)

@@ -66,6 +66,9 @@ public:
     // The end of the link chain at path (the file itself when it is no link); the end need not
     // exist. Empty when the chain loops.
     static QString resolvedPath(const QString &path);
+    // Whether a file name is one of the temporary files this class writes new content into, as
+    // a process that ended mid-write leaves them.
+    static bool isTemporaryName(const QString &fileName);
 
     // followLinks false: a link at the place is replaced itself. backupPath empty: no backup.
     explicit FileReplacement(const QString &path, bool followLinks = true, const QString &backupPath = {});

@@ -1,5 +1,7 @@
 #include "recovery/recovery_folder.h"
 
+#include "platform/file_replacement.h"
+
 #include "recovery/own_folder.h"
 
 #include <QDateTime>
@@ -52,9 +54,8 @@ bool RecoveryFolder::isDocumentName(const QString &name)
 
 bool RecoveryFolder::isTemporaryName(const QString &name)
 {
-    // The verified write's temporary: a hidden name made of the document's file name and a tail.
-    static const QRegularExpression pattern(QStringLiteral("^\\.[1-9][0-9]{0,9}\\.age\\.[A-Za-z0-9]+$"));
-    return pattern.match(name).hasMatch();
+    // What a write cut short by a crash leaves beside the copies.
+    return FileReplacement::isTemporaryName(name);
 }
 
 QString RecoveryFolder::lockPathFor(const QString &sessionName) const

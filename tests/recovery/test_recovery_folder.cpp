@@ -238,13 +238,13 @@ private slots:
         const QString root = dir.filePath(QStringLiteral("recovery"));
         const QString leftover = realLeftover(root);
         const QString session = QFileInfo(leftover).absolutePath();
-        QVERIFY(writeFile(session + QStringLiteral("/.1.age.Ab12Cd"), "half"));
+        QVERIFY(writeFile(session + QStringLiteral("/.~00ab12cd.part"), "half"));
 
         RecoveryFolder folder(root);
         QCOMPARE(folder.open(), QString());
         QVERIFY(writeFile(folder.pathFor(3), "own copy"));
         QVERIFY(writeFile(
-            folder.pathFor(3).replace(QStringLiteral("/3.age"), QStringLiteral("/.3.age.xY98zW")), "half"));
+            folder.pathFor(3).replace(QStringLiteral("/3.age"), QStringLiteral("/.~98fe7d6c.part")), "half"));
         QCOMPARE(folder.claimLeftovers(), QStringList{leftover});
         QVERIFY(QFile::remove(leftover));
         folder.releaseLeftovers();
@@ -268,8 +268,8 @@ private slots:
         QTest::newRow("document") << QStringLiteral("12.age") << false << true << false;
         QTest::newRow("zero") << QStringLiteral("0.age") << false << false << false;
         QTest::newRow("named age file") << QStringLiteral("notes.age") << false << false << false;
-        QTest::newRow("temporary") << QStringLiteral(".12.age.a1B2c3") << false << false << true;
-        QTest::newRow("hidden foreign") << QStringLiteral(".notes.age.a1B2c3") << false << false << false;
+        QTest::newRow("temporary") << QStringLiteral(".~0a1b2c3d.part") << false << false << true;
+        QTest::newRow("hidden foreign") << QStringLiteral(".~notes.part") << false << false << false;
         QTest::newRow("dot dot") << QStringLiteral("..") << false << false << false;
     }
 
