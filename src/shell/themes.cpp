@@ -1,5 +1,6 @@
 #include "shell/themes.h"
 
+#include "platform/contrast.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
 
@@ -80,10 +81,16 @@ QPalette paletteOf(const QSettings &theme)
     palette.setColor(QPalette::All, QPalette::LinkVisited,
                      palette.color(QPalette::Link).darker(dark ? 80 : 120));
     palette.setColor(QPalette::All, QPalette::PlaceholderText, palette.color(QPalette::Mid));
-    // Disabled text must stay readable yet clearly off, on light and dark themes alike.
-    const QColor off = dark ? window.lighter(190) : window.darker(160);
+    // Disabled text must stay readable yet clearly off, on light and dark themes alike: on the
+    // window, the buttons, the fields and menus, and the panels shaded a little from the window.
+    const QList<QColor> behind = {window,
+                                  palette.color(QPalette::Button),
+                                  palette.color(QPalette::Base),
+                                  palette.color(QPalette::AlternateBase),
+                                  window.lighter(112),
+                                  window.darker(110)};
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, off);
+        palette.setColor(QPalette::Disabled, role, Contrast::muted(palette.color(role), behind));
     // The empty area behind the documents.
     palette.setColor(QPalette::All, QPalette::Dark, dark ? window.darker(140) : window.darker(125));
     return palette;
