@@ -3,6 +3,7 @@
 #include "platform/contrast.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
+#include "shell/indicator_edge_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ QPalette paletteOf(const QSettings &theme)
 void setLook(QStyle *style, const QPalette &palette, const QString &sheet, bool dark)
 {
     setDarkIcons(dark);
-    QApplication::setStyle(wrapWithMenuItemSize(style));
+    QApplication::setStyle(wrapWithMenuItemSize(new IndicatorEdgeStyle(style)));
     QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
 }
