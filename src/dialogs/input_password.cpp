@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_placement.h"
 #include "dialogs/gradient_panel.h"
+#include "platform/contrast.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -112,7 +113,10 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     EditRepeatPassword->setAccessibleName(LabelRepeat->text());
     LabelRepeat->setBuddy(EditRepeatPassword);
     LabelMismatch = new QLabel(QStringLiteral("Пароли не совпадают."), repeatRow);
-    LabelMismatch->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // The warning's red, lightened only as far as a dark theme needs to read it.
+    LabelMismatch->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(Contrast::reaching(QColor(0xb0, 0x00, 0x00), palette().color(QPalette::Window)).name()));
     LabelMismatch->setAccessibleName(LabelMismatch->text());
     LabelMismatch->hide();
     repeatLayout->addWidget(LabelRepeat);
@@ -203,7 +207,8 @@ void TFmInputPassword::RzBitBtnCloseClick()
 
 void TFmInputPassword::RzCheckBoxViewPassClick()
 {
-    const QLineEdit::EchoMode mode = RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    const QLineEdit::EchoMode mode =
+        RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
     RzMaskEditPassword->setEchoMode(mode);
     EditRepeatPassword->setEchoMode(mode);
 }

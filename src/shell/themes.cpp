@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+
 namespace {
 
 const QString ThemeFolder = QStringLiteral(":/quorvel/themes");
@@ -58,6 +60,14 @@ QColor colour(const QSettings &theme, const char *role, const QColor &fallback)
     return value.isValid() ? value : fallback;
 }
 
+// A push button's face where its caption stands: the Fusion style lightens the button colour,
+// the more the darker it is, and lightens it again down a gradient.
+QColor buttonFace(const QColor &button)
+{
+    const int grey = qGray(button.rgb());
+    return button.lighter(100 + std::max(1, (180 - grey) / 6)).lighter(113);
+}
+
 // The roles a file does not name follow from those it does, as Qt derives a palette from its
 // button and window colours.
 QPalette paletteOf(const QSettings &theme)
@@ -82,16 +92,21 @@ QPalette paletteOf(const QSettings &theme)
     palette.setColor(QPalette::All, QPalette::LinkVisited,
                      palette.color(QPalette::Link).darker(dark ? 80 : 120));
     palette.setColor(QPalette::All, QPalette::PlaceholderText, palette.color(QPalette::Mid));
-    // Disabled text must stay readable yet clearly off, on light and dark themes alike: on the
-    // window, the buttons, the fields and menus, and the panels shaded a little from the window.
-    const QList<QColor> behind = {window,
-                                  palette.color(QPalette::Button),
-                                  palette.color(QPalette::Base),
-                                  palette.color(QPalette::AlternateBase),
-                                  window.lighter(112),
-                                  window.darker(110)};
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, Contrast::muted(palette.color(role), behind));
+    // Disabled text must stay readable yet clearly off, on light and dark themes alike: window
+    // text on the window, the panels shaded from it, fields and menus; field text on the fields;
+    // captions on the buttons' faces.
+    const QColor base = palette.color(QPalette::Base);
+    const QList<QColor> panels = {window, window.lighter(112), window.darker(110), base,
+                                  palette.color(QPalette::AlternateBase)};
+    const QList<QColor> fields = {base, palette.color(QPalette::AlternateBase), window};
+    const QList<QColor> faces = {button, buttonFace(button), window};
+    const struct
+    {
+        QPalette::ColorRole role;
+        const QList<QColor> &behind;
+    } disabled[] = {{QPalette::WindowText, panels}, {QPalette::Text, fields}, {QPalette::ButtonText, faces}};
+    for (const auto &d : disabled)
+        palette.setColor(QPalette::Disabled, d.role, Contrast::muted(palette.color(d.role), d.behind));
     // The empty area behind the documents.
     palette.setColor(QPalette::All, QPalette::Dark, dark ? window.darker(140) : window.darker(125));
     return palette;

@@ -4,7 +4,10 @@
 #include "shell/themes.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QMenu>
 #include <QMetaEnum>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -18,6 +21,26 @@ const QStringList DarkThemes = {
 QString roleName(QPalette::ColorRole role)
 {
     return QString::fromLatin1(QMetaEnum::fromType<QPalette::ColorRole>().valueToKey(role));
+}
+
+// A widget as drawn: the strongest contrast of a pixel (the core of a letter) with the most
+// common colour of its own row (the background there, which a gradient changes row by row).
+double drawnContrast(QWidget &widget)
+{
+    const QImage shot = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y)];
+        QRgb background = shot.pixel(0, y);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = std::max(best, Contrast::ratio(QColor(it.key()), QColor(background)));
+    }
+    return best;
 }
 
 } // namespace
@@ -50,21 +73,41 @@ private slots:
                      Contrast::ratio(Qt::black, palette.color(QPalette::Base)),
                  dark);
 
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            const QColor off = palette.color(QPalette::Disabled, role);
-            for (const QPalette::ColorRole behind : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        const struct
+        {
+            QPalette::ColorRole role;
+            QList<QPalette::ColorRole> behind;
+        } disabled[] = {
+            {QPalette::WindowText, {QPalette::Window, QPalette::Base}},
+            {QPalette::Text, {QPalette::Base, QPalette::Window}},
+            {QPalette::ButtonText, {QPalette::Button, QPalette::Window}},
+        };
+        for (const auto &d : disabled) {
+            const QColor off = palette.color(QPalette::Disabled, d.role);
+            for (const QPalette::ColorRole behind : d.behind) {
                 const double ratio = Contrast::ratio(off, palette.color(behind));
                 QVERIFY2(
                     ratio >= Contrast::Readable,
                     qPrintable(
-                        QStringLiteral("%1 on %2: %3").arg(roleName(role), roleName(behind)).arg(ratio)));
+                        QStringLiteral("%1 on %2: %3").arg(roleName(d.role), roleName(behind)).arg(ratio)));
             }
             // Clearly off all the same.
-            QVERIFY(Contrast::ratio(off, window) <
-                    Contrast::ratio(palette.color(QPalette::Active, role), window));
+            const QColor first = palette.color(d.behind.first());
+            QVERIFY2(Contrast::ratio(off, first) <
+                         Contrast::ratio(palette.color(QPalette::Active, d.role), first),
+                     qPrintable(roleName(d.role)));
         }
 
         QVERIFY(Contrast::ratio(IndicatorEdgeStyle::edgeColour(palette), window) >= 3.0);
+
+        // Measured as drawn, the way a user meets them.
+        QPushButton button(QStringLiteral("Открыть"));
+        button.setEnabled(false);
+        button.resize(120, 30);
+        QVERIFY2(drawnContrast(button) >= Contrast::Readable, "a disabled button");
+        QMenu menu;
+        menu.addAction(QStringLiteral("Сохранить как"))->setEnabled(false);
+        QVERIFY2(drawnContrast(menu) >= Contrast::Readable, "a disabled menu item");
 
         const QColor behindDocuments = palette.color(QPalette::Dark);
         const BackgroundMdiArea::Lettering lettering = BackgroundMdiArea::letteringOn(behindDocuments);
