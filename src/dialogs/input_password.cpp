@@ -113,10 +113,11 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     EditRepeatPassword->setAccessibleName(LabelRepeat->text());
     LabelRepeat->setBuddy(EditRepeatPassword);
     LabelMismatch = new QLabel(QStringLiteral("Пароли не совпадают."), repeatRow);
-    // The warning's red, lightened only as far as a dark theme needs to read it.
+    // The warning's red, lightened only as far as a dark theme needs to read it on the panel.
     LabelMismatch->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(Contrast::reaching(QColor(0xb0, 0x00, 0x00), palette().color(QPalette::Window)).name()));
+            .arg(Contrast::reaching(QColor(0xb0, 0x00, 0x00), palette().color(QPalette::Window).lighter(112))
+                     .name()));
     LabelMismatch->setAccessibleName(LabelMismatch->text());
     LabelMismatch->hide();
     repeatLayout->addWidget(LabelRepeat);

@@ -1,3 +1,6 @@
+#include "dialogs/about_box.h"
+#include "dialogs/frame_info_file.h"
+#include "dialogs/input_password.h"
 #include "platform/contrast.h"
 #include "shell/background_mdi_area.h"
 #include "shell/indicator_edge_style.h"
@@ -5,9 +8,11 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -128,6 +133,47 @@ private slots:
         area.setPalette(QApplication::palette());
         QCOMPARE(area.background().color(), QApplication::palette().color(QPalette::Dark));
         QVERIFY(area.background().color() != before);
+    }
+
+    // The dialogs' designed text colours stay as designed where they read and are lightened
+    // just enough where a dark theme would swallow them.
+    void designedTextColoursRead_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Smokey Quartz Kamri") << Themes::StartTheme << false;
+        QTest::newRow("Windows") << Themes::SystemTheme << false;
+        for (const QString &name : DarkThemes)
+            QTest::newRow(qPrintable(name)) << name << true;
+    }
+    void designedTextColoursRead()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, dark);
+        QVERIFY(Themes::apply(theme));
+        // The password dialog and the about box stand on a gradient panel, the frame on the window.
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        const QColor panel = window.lighter(112);
+        static const QRegularExpression colourInSheet(QStringLiteral("#[0-9a-fA-F]{6}"));
+
+        TFmInputPassword password;
+        const QColor warning(colourInSheet.match(password.LabelMismatch->styleSheet()).captured());
+        TAboutBox about(QStringLiteral("1.0"));
+        const QColor title = about.RzLabel1->palette().color(QPalette::WindowText);
+        TFrameInfoFile frame;
+        const QColor value(colourInSheet.match(frame.RzLblNameFile->styleSheet()).captured());
+        const struct
+        {
+            QColor shown;
+            QColor designed;
+            QColor behind;
+        } colours[] = {{warning, QColor(0xb0, 0, 0), panel},
+                       {title, QColor(0, 0, 0x84), panel},
+                       {value, QColor(0x80, 0, 0), window}};
+        for (const auto &c : colours) {
+            QVERIFY2(Contrast::ratio(c.shown, c.behind) >= Contrast::Readable, qPrintable(c.designed.name()));
+            QCOMPARE(c.shown == c.designed, !dark);
+        }
     }
 };
 
