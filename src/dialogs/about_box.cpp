@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_placement.h"
 #include "dialogs/gradient_panel.h"
+#include "platform/contrast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,7 +52,10 @@ TAboutBox::TAboutBox(const QString &version, QWidget *parent) : QDialog(parent),
     titleFont.setBold(true);
     RzLabel1->setFont(titleFont);
     QPalette titlePalette = RzLabel1->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x84));
+    // The designed navy where it reads on the panel's lightest shade; lightened on a dark theme.
+    titlePalette.setColor(
+        QPalette::WindowText,
+        Contrast::reaching(QColor(0x00, 0x00, 0x84), titlePalette.color(QPalette::Window).lighter(112)));
     RzLabel1->setPalette(titlePalette);
     RzLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

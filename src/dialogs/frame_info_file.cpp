@@ -1,5 +1,6 @@
 #include "dialogs/frame_info_file.h"
 
+#include "platform/contrast.h"
 #include "platform/russian_format.h"
 
 #include <QGridLayout>
@@ -18,7 +19,9 @@ TFrameInfoFile::TFrameInfoFile(QWidget *parent) : QFrame(parent)
     RzLblNameFile = new QLabel(QStringLiteral("Имя зашифрованного файла:"), RzPanelHeader);
     RzLblDateFile = new QLabel(QStringLiteral("Имя зашифрованного файла:"), RzPanelHeader);
     for (QLabel *value : {RzLblNameFile, RzLblDateFile}) {
-        value->setStyleSheet(QStringLiteral("color: #800000;"));
+        value->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(Contrast::reaching(QColor(0x80, 0x00, 0x00), palette().color(QPalette::Window)).name()));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setTextFormat(Qt::PlainText);
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_placement.h"
 #include "dialogs/gradient_panel.h"
+#include "platform/contrast.h"
 #include "platform/password_prompt_watch.h"
 #include "platform/prompts.h"
 
@@ -115,7 +116,11 @@ TFmInputPassword::TFmInputPassword(QWidget *parent) : QDialog(parent)
     EditRepeatPassword->setAccessibleName(LabelRepeat->text());
     LabelRepeat->setBuddy(EditRepeatPassword);
     LabelMismatch = new QLabel(QStringLiteral("Пароли не совпадают."), repeatRow);
-    LabelMismatch->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // The warning's red, lightened only as far as a dark theme needs to read it on the panel.
+    LabelMismatch->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(Contrast::reaching(QColor(0xb0, 0x00, 0x00), palette().color(QPalette::Window).lighter(112))
+                     .name()));
     LabelMismatch->setAccessibleName(LabelMismatch->text());
     LabelMismatch->hide();
     repeatLayout->addWidget(LabelRepeat);
@@ -206,7 +211,8 @@ void TFmInputPassword::RzBitBtnCloseClick()
 
 void TFmInputPassword::RzCheckBoxViewPassClick()
 {
-    const QLineEdit::EchoMode mode = RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    const QLineEdit::EchoMode mode =
+        RzCheckBoxViewPass->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
     RzMaskEditPassword->setEchoMode(mode);
     EditRepeatPassword->setEchoMode(mode);
 }

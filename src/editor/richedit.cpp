@@ -1,9 +1,11 @@
 #include "editor/richedit.h"
 
 #include "document/doc_types.h"
+#include "editor/readable_text.h"
 #include "richtext/picture_display.h"
 #include "richtext/rich_text_format.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -171,14 +173,47 @@ void RichEdit::setSelectionBackground(std::uint32_t color)
 
 void RichEdit::setDefaultCharFormat(const ReportedCharFormat &format)
 {
-    QFont font(format.fontName);
-    font.setPointSize(std::max(format.size, 1));
-    font.setBold(format.style & FontStyle::Bold);
-    font.setItalic(format.style & FontStyle::Italic);
-    font.setUnderline(format.style & FontStyle::Underline);
-    font.setStrikeOut(format.style & FontStyle::StrikeOut);
-    setFont(font);
-    m_defaultCharset = format.charset;
+    // Not the widget's font: that is the document's default, and every run that names no font
+    // of its own would take it on screen and in its RTF.
+    QTextCharFormat own;
+    own.setFontFamilies(QStringList{format.fontName});
+    own.setFontPointSize(std::max(format.size, 1));
+    own.setFontWeight(format.style & FontStyle::Bold ? QFont::Bold : QFont::Normal);
+    own.setFontItalic(format.style & FontStyle::Italic);
+    own.setFontUnderline(format.style & FontStyle::Underline);
+    own.setFontStrikeOut(format.style & FontStyle::StrikeOut);
+    own.setProperty(RichTextFormat::CharsetProperty, format.charset);
+    m_ownFont = own;
+}
+
+namespace {
+
+bool namesAFont(const QTextCharFormat &format)
+{
+    for (const int property :
+         {int(QTextFormat::FontFamilies), int(QTextFormat::FontFamily), int(QTextFormat::FontPointSize),
+          int(QTextFormat::FontPixelSize), int(QTextFormat::FontWeight), int(QTextFormat::FontItalic),
+          int(QTextFormat::FontUnderline), int(QTextFormat::TextUnderlineStyle),
+          int(QTextFormat::FontStrikeOut), int(RichTextFormat::CharsetProperty)})
+        if (format.hasProperty(property))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Called just before typed text goes in: where the text would take no font of its own, it takes
+// the control's. Only the caret's format for this insertion changes, nothing in the document.
+void RichEdit::takeOwnFontForTyping()
+{
+    const QTextCursor cursor = textCursor();
+    if (m_ownFont.propertyCount() == 0 || cursor.hasSelection() || isReadOnly())
+        return;
+    QTextCharFormat format = cursor.charFormat();
+    if (namesAFont(format))
+        return;
+    format.merge(m_ownFont);
+    setCurrentCharFormat(format);
 }
 
 bool RichEdit::printDocument(QPrinter &printer, const PrintProgress &progress) const
@@ -265,7 +300,24 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint())
+        takeOwnFontForTyping();
     QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty())
+        takeOwnFontForTyping();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void RichEdit::paintEvent(QPaintEvent *event)
+{
+    // Fresh for every paint, so what is drawn always matches the text and the colours in view;
+    // an unchanged list costs the control no repaint.
+    setExtraSelections(ReadableText::overlays(*this));
+    QTextEdit::paintEvent(event);
 }
 
 void RichEdit::keyReleaseEvent(QKeyEvent *event)

@@ -54,7 +54,9 @@ public:
     // An explicit background colour 0x00BBGGRR (0 is black, not "none").
     void setSelectionBackground(std::uint32_t color);
 
-    // The control's own font: what text without a format of its own looks like.
+    // The control's own font: what text typed where no format is given (a new document, a line
+    // read without formatting) takes. Text already there keeps its look: the document's default
+    // font, against which its runs are read, saved and drawn, never changes.
     void setDefaultCharFormat(const ReportedCharFormat &format);
     int defaultCharset() const { return m_defaultCharset; }
 
@@ -105,16 +107,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void reportCaret();
     void followDocument();
     void keepSelectionVisible();
     QTextCharFormat formatAt(int position) const;
+    void takeOwnFontForTyping();
 
     bool m_plainTextMode = false;
     int m_defaultCharset = DocumentText::EditorCharset;
+    QTextCharFormat m_ownFont;
     PageMargins m_pageMargins;
     TextEncoding m_textEncoding = TextEncoding::CodePage;
     int m_caretLine = 0;

@@ -1,7 +1,9 @@
 #include "shell/themes.h"
 
+#include "platform/contrast.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
+#include "shell/indicator_edge_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +60,14 @@ QColor colour(const QSettings &theme, const char *role, const QColor &fallback)
     return value.isValid() ? value : fallback;
 }
 
+// A push button's face where its caption stands: the Fusion style lightens the button colour,
+// the more the darker it is, and lightens it again down a gradient.
+QColor buttonFace(const QColor &button)
+{
+    const int grey = qGray(button.rgb());
+    return button.lighter(100 + std::max(1, (180 - grey) / 6)).lighter(113);
+}
+
 // The roles a file does not name follow from those it does, as Qt derives a palette from its
 // button and window colours.
 QPalette paletteOf(const QSettings &theme)
@@ -80,10 +92,21 @@ QPalette paletteOf(const QSettings &theme)
     palette.setColor(QPalette::All, QPalette::LinkVisited,
                      palette.color(QPalette::Link).darker(dark ? 80 : 120));
     palette.setColor(QPalette::All, QPalette::PlaceholderText, palette.color(QPalette::Mid));
-    // Disabled text must stay readable yet clearly off, on light and dark themes alike.
-    const QColor off = dark ? window.lighter(190) : window.darker(160);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, off);
+    // Disabled text must stay readable yet clearly off, on light and dark themes alike: window
+    // text on the window, the panels shaded from it, fields and menus; field text on the fields;
+    // captions on the buttons' faces.
+    const QColor base = palette.color(QPalette::Base);
+    const QList<QColor> panels = {window, window.lighter(112), window.darker(110), base,
+                                  palette.color(QPalette::AlternateBase)};
+    const QList<QColor> fields = {base, palette.color(QPalette::AlternateBase), window};
+    const QList<QColor> faces = {button, buttonFace(button), window};
+    const struct
+    {
+        QPalette::ColorRole role;
+        const QList<QColor> &behind;
+    } disabled[] = {{QPalette::WindowText, panels}, {QPalette::Text, fields}, {QPalette::ButtonText, faces}};
+    for (const auto &d : disabled)
+        palette.setColor(QPalette::Disabled, d.role, Contrast::muted(palette.color(d.role), d.behind));
     // The empty area behind the documents.
     palette.setColor(QPalette::All, QPalette::Dark, dark ? window.darker(140) : window.darker(125));
     return palette;
@@ -92,7 +115,7 @@ QPalette paletteOf(const QSettings &theme)
 void setLook(QStyle *style, const QPalette &palette, const QString &sheet, bool dark)
 {
     setDarkIcons(dark);
-    QApplication::setStyle(wrapWithMenuItemSize(style));
+    QApplication::setStyle(wrapWithMenuItemSize(new IndicatorEdgeStyle(style)));
     QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
 }

@@ -1,9 +1,13 @@
 #include "support/rich_test_support.h"
 
+#include "editor/readable_text.h"
 #include "editor/richedit.h"
+#include "platform/codepage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,51 @@ void fill(RichEdit &edit, const Doc &doc)
         for (const Run &run : doc[i].runs)
             cursor.insertText(run.text, run.format);
     }
+}
+
+// A dark theme's editor: light automatic text on a dark field.
+void darken(RichEdit &edit)
+{
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Base, QColor(0x23, 0x27, 0x2a));
+    palette.setColor(QPalette::Text, QColor(0xe3, 0xe7, 0xea));
+    edit.setPalette(palette);
+}
+
+// Pixels of a line as drawn: the glyphs in the theme's light text colour and the dark ones,
+// counted where the line's own yellow background lies.
+struct LinePixels
+{
+    int light = 0;
+    int dark = 0;
+    int yellow = 0;
+};
+
+LinePixels linePixels(const QImage &shot, const RichEdit &edit, int line)
+{
+    const QTextBlock block = edit.document()->findBlockByNumber(line);
+    const QRect rect = edit.document()->documentLayout()->blockBoundingRect(block).toRect().translated(
+        edit.viewport()->pos());
+    int left = rect.right(), right = rect.left();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (shot.pixel(x, y) == qRgb(255, 255, 0))
+                left = std::min(left, x), right = std::max(right, x);
+    if (left > right) // no yellow: the whole line
+        left = rect.left(), right = rect.right();
+    LinePixels pixels;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = left; x <= right; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == QColor(Qt::yellow))
+                ++pixels.yellow;
+            else if (c.red() > 180 && c.blue() > 180)
+                ++pixels.light;
+            else if (c.red() < 60 && c.green() < 60)
+                ++pixels.dark;
+        }
+    }
+    return pixels;
 }
 
 int pdfPages(const QByteArray &pdf)
@@ -233,6 +282,61 @@ private slots:
         const auto damaged = edit.loadFromData("{\\rtf1 {\\b never closed", 1251);
         QVERIFY(!damaged.ok);
         QVERIFY(!damaged.error.isEmpty());
+    }
+
+    // Under a dark theme, automatic text on a light background of its own is drawn dark and on
+    // the editor's dark field light; the document keeps the automatic colour and its RTF.
+    void automaticTextIsDrawnToReadOnWhatIsBehindIt()
+    {
+        RichEdit edit;
+        darken(edit);
+        edit.resize(400, 200);
+        QTextCursor cursor(edit.document());
+        cursor.insertText(QStringLiteral("plain line"));
+        QTextCharFormat yellow;
+        yellow.setBackground(Qt::yellow);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("yellow line"), yellow);
+        const QByteArray rtf = edit.saveToData(CodePage::ansi());
+
+        const QImage shot = edit.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const LinePixels plain = linePixels(shot, edit, 0);
+        QVERIFY2(plain.light > 20, "the theme's own colour on the editor's field");
+        const LinePixels onYellow = linePixels(shot, edit, 1);
+        QVERIFY(onYellow.yellow > 100);
+        QCOMPARE(onYellow.light, 0);
+        QVERIFY2(onYellow.dark > 20, "dark glyphs on yellow");
+
+        const QTextBlock drawn = edit.document()->findBlockByNumber(1);
+        QCOMPARE(drawn.begin().fragment().charFormat().foreground().style(), Qt::NoBrush);
+        QCOMPARE(edit.saveToData(CodePage::ansi()), rtf);
+    }
+
+    // Only the lines in view are looked at, wherever the view stands in a long document.
+    void onlyTheLinesInViewGetOverlays()
+    {
+        RichEdit edit;
+        darken(edit);
+        edit.resize(300, 200);
+        QTextCharFormat white;
+        white.setBackground(Qt::white);
+        QTextCursor cursor(edit.document());
+        for (int line = 0; line < 5000; ++line) {
+            if (line > 0)
+                cursor.insertBlock();
+            cursor.insertText(QStringLiteral("line %1").arg(line), white);
+        }
+        edit.moveCursor(QTextCursor::Start);
+        const QList<QTextEdit::ExtraSelection> top = ReadableText::overlays(edit);
+        QVERIFY(!top.isEmpty() && top.size() < 30);
+        QCOMPARE(top.first().cursor.selectionStart(), 0);
+        QCOMPARE(top.first().format.foreground().color(), QColor(Qt::black));
+
+        edit.moveCursor(QTextCursor::End);
+        edit.ensureCursorVisible();
+        const QList<QTextEdit::ExtraSelection> bottom = ReadableText::overlays(edit);
+        QVERIFY(!bottom.isEmpty() && bottom.size() < 30);
+        QCOMPARE(bottom.last().cursor.selectionEnd(), edit.document()->characterCount() - 1);
     }
 };
 

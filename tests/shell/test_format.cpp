@@ -1,10 +1,14 @@
 #include "shell_fixture.h"
 
+#include "platform/codepage.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
 
 namespace {
 
@@ -38,6 +42,24 @@ PdfText readPdf(const QString &path)
 }
 
 constexpr double PointsPerMm = 72.0 / 25.4;
+
+// The RTF of the document without one of its lines.
+QByteArray rtfWithoutLine(const RichEdit &edit, int line)
+{
+    const std::unique_ptr<QTextDocument> copy(edit.document()->clone());
+    QTextCursor cursor(copy->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    return DocumentText::save(*copy, edit.saveOptions(CodePage::ansi()));
+}
+
+QList<qreal> lineHeights(const RichEdit &edit)
+{
+    QList<qreal> heights;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        heights.append(edit.document()->documentLayout()->blockBoundingRect(b).height());
+    return heights;
+}
 
 } // namespace
 
@@ -148,7 +170,92 @@ private slots:
         QCOMPARE(applied.color, 0x332211u);
         QCOMPARE(applied.charset, 204);
         QCOMPARE(applied.style, FontStyle::Italic);
-        QCOMPARE(re->font().pointSize(), 20);
+    }
+
+    // The chosen font goes to the selection only: the other lines keep their look, on screen
+    // and in their RTF, one undo takes the whole change back, and the Bold button shows what
+    // is drawn wherever the caret stands.
+    void fontDialogChangesOnlyTheSelection_data()
+    {
+        QTest::addColumn<bool>("fromRtf");
+        QTest::newRow("typed text, no format of its own") << false;
+        QTest::newRow("text read from RTF") << true;
+    }
+    void fontDialogChangesOnlyTheSelection()
+    {
+        QFETCH(bool, fromRtf);
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *re = edit->RzRichEdit1;
+        if (fromRtf)
+            re->loadFromData("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 first\\par\\pard "
+                             "second\\par\\pard third\\par}",
+                             CodePage::ansi());
+        else
+            re->setPlainText(QStringLiteral("first\nsecond\nthird"));
+        const QByteArray before = re->saveToData(CodePage::ansi());
+        const QByteArray untouchedBefore = rtfWithoutLine(*re, 1);
+        QVERIFY(untouchedBefore.contains("first") && untouchedBefore.contains("third"));
+        const QList<qreal> heightsBefore = lineHeights(*re);
+
+        re->setSelection(re->lineIndex(1), re->lineLength(1));
+        FontChoice chosen;
+        chosen.family = QStringLiteral("Serif");
+        chosen.pointSize = 16;
+        chosen.bold = true;
+        chosen.color = QColor(Qt::red);
+        f.prompts.answerFont(chosen);
+        w.actions.FontEdit1->setEnabled(true);
+        w.actions.FontEdit1->trigger();
+
+        // The writer states a run's format where it changes, so the lines are compared as a
+        // document of their own.
+        QCOMPARE(rtfWithoutLine(*re, 1), untouchedBefore);
+        const QList<qreal> heightsAfter = lineHeights(*re);
+        QCOMPARE(heightsAfter.at(0), heightsBefore.at(0));
+        QCOMPARE(heightsAfter.at(2), heightsBefore.at(2));
+        QVERIFY(heightsAfter.at(1) > heightsBefore.at(1));
+        re->setSelection(re->lineIndex(1), re->lineLength(1));
+        QCOMPARE(re->selectionCharFormat().size, 16);
+        QCOMPARE(re->selectionCharFormat().color, 0x0000FFu);
+
+        // The Bold button against what is drawn: bold on the chosen line only.
+        for (int line = 0; line < 3; ++line) {
+            re->setSelection(re->lineIndex(line) + 1, 0);
+            const bool drawnBold =
+                resolveCharAttributes(re->textCursor().charFormat(), re->document()->defaultFont(), 1).bold;
+            QCOMPARE(drawnBold, line == 1);
+            QCOMPARE(w.actions.RichEditBold1->isChecked(), drawnBold);
+        }
+
+        re->undo();
+        QCOMPARE(re->saveToData(CodePage::ansi()), before);
+    }
+
+    // The chosen font is the one text typed where no format is given takes.
+    void fontDialogFontIsTakenByNewTyping()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *re = edit->RzRichEdit1;
+        FontChoice chosen;
+        chosen.family = QStringLiteral("Serif");
+        chosen.pointSize = 18;
+        chosen.italic = true;
+        f.prompts.answerFont(chosen);
+        w.actions.FontEdit1->setEnabled(true);
+        w.actions.FontEdit1->trigger();
+        // The caret leaves and comes back: the font is no longer the caret's, but the control's.
+        re->setPlainText(QString());
+        re->setFocus();
+        QTest::keyClicks(re, QStringLiteral("new"));
+        QCOMPARE(re->toPlainText(), QStringLiteral("new"));
+        re->setSelection(0, 3);
+        QCOMPARE(re->selectionCharFormat().size, 18);
+        QCOMPARE(re->selectionCharFormat().style, FontStyle::Italic);
+        QCOMPARE(re->document()->defaultFont().pointSize(), DocumentText::EditorPointSize);
     }
 
     // Without a page set-up every margin prints as 5 mm; after one of 15/20/15/20 mm, every print
