@@ -139,8 +139,8 @@ int runDocPrint(const QStringList &args)
         QPdfWriter writer(&file.device());
         setUpPage(writer);
         PageProgress progress;
-        result = PagePrint::printDocument(
-            doc.text, writer, margins, [&progress](int page, int pages) { return progress(page, pages); });
+        result = PagePrint::printDocument(doc.text, writer, margins,
+                                          [&progress](int page, int pages) { return progress(page, pages); });
     }
     if (InterruptSignal::requested())
         throw CliError(ExitInterrupted, QStringLiteral("interrupted; %1 was not written").arg(output.path));

@@ -157,8 +157,9 @@ void PageFlow::layBlock(const QTextBlock &block)
     QTextOption option = m_document.defaultTextOption();
     option.setTextDirection(direction);
     option.setTabs(format.tabPositions());
-    option.setAlignment(visualAlignment(
-        format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : option.alignment(), direction));
+    option.setAlignment(visualAlignment(format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment()
+                                                                                        : option.alignment(),
+                                        direction));
     if (format.nonBreakableLines())
         option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
@@ -166,8 +167,8 @@ void PageFlow::layBlock(const QTextBlock &block)
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_breakPending = m_pageUsed;
     // Between paragraphs the larger of the two margins, as in Qt's layout.
-    const double gap = m_havePrevious ? std::max(format.topMargin(), m_previousFormat.bottomMargin())
-                                      : format.topMargin();
+    const double gap =
+        m_havePrevious ? std::max(format.topMargin(), m_previousFormat.bottomMargin()) : format.topMargin();
     m_y += gap * m_scale;
     m_previousFormat = format;
     m_havePrevious = true;
@@ -202,8 +203,8 @@ void PageFlow::layBlock(const QTextBlock &block)
         breakLine(*layout, line, std::max(right - left, 1.0), stops.get(), int(text.size()));
 
         // Line spacing as Qt's layout reads the block format.
-        const double lineHeight = format.lineHeight(std::ceil(line.ascent() + line.descent() + line.leading()),
-                                                    m_scale);
+        const double lineHeight =
+            format.lineHeight(std::ceil(line.ascent() + line.descent() + line.leading()), m_scale);
         double breakHeight = line.height();
         double adjustment = 0;
         if (heightType == QTextBlockFormat::FixedHeight || heightType == QTextBlockFormat::MinimumHeight) {
@@ -212,7 +213,8 @@ void PageFlow::layBlock(const QTextBlock &block)
                              ? line.ascent() + std::max(line.leading(), qreal(0)) - lineHeight * 4 / 5
                              : line.height() - lineHeight;
         }
-        place({block, layout, line.lineNumber(), float(areaLeft), float(areaRight), float(m_y), float(lineHeight)},
+        place({block, layout, line.lineNumber(), float(areaLeft), float(areaRight), float(m_y),
+               float(lineHeight)},
               breakHeight);
         m_y = m_lines.back().top;
         line.setPosition(QPointF(left, m_y - adjustment));
@@ -226,7 +228,8 @@ void PageFlow::layBlock(const QTextBlock &block)
 void PageFlow::drawPage(QPainter &painter, int page) const
 {
     const size_t begin = m_pageStarts[size_t(page)];
-    const size_t end = size_t(page) + 1 < m_pageStarts.size() ? m_pageStarts[size_t(page) + 1] : m_lines.size();
+    const size_t end =
+        size_t(page) + 1 < m_pageStarts.size() ? m_pageStarts[size_t(page) + 1] : m_lines.size();
     painter.setPen(Qt::black);
     for (size_t i = begin; i < end; ++i) {
         const Placed &placed = m_lines[i];

@@ -43,9 +43,9 @@ private:
         QTextBlock block;
         QTextLayout *layout = nullptr;
         int line = 0;
-        float left = 0;  // the block's text area on the page
+        float left = 0; // the block's text area on the page
         float right = 0;
-        float top = 0;   // the line's slot on the page
+        float top = 0; // the line's slot on the page
         float height = 0;
     };
 

@@ -105,8 +105,8 @@ QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels
     return QRect(left, top, right - left, bottom - top);
 }
 
-PrintResult printDocument(const QTextDocument &document, QPagedPaintDevice &device, const PageMargins &margins,
-                          const PrintProgress &progress)
+PrintResult printDocument(const QTextDocument &document, QPagedPaintDevice &device,
+                          const PageMargins &margins, const PrintProgress &progress)
 {
     const QRect rect = printRect(margins, device.logicalDpiX(), device.logicalDpiY(),
                                  QSize(device.width(), device.height()));

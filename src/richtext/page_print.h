@@ -50,7 +50,7 @@ QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels
 // of it, a paragraph split across as many pages as it needs. A copy is laid out, so the document
 // keeps its own layout. Anything but Printed leaves a print the caller discards (the device may
 // hold the pages drawn so far).
-PrintResult printDocument(const QTextDocument &document, QPagedPaintDevice &device, const PageMargins &margins,
-                          const PrintProgress &progress = {});
+PrintResult printDocument(const QTextDocument &document, QPagedPaintDevice &device,
+                          const PageMargins &margins, const PrintProgress &progress = {});
 
 } // namespace PagePrint

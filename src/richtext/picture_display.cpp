@@ -99,7 +99,8 @@ QString PictureDisplay::contentKey(const QString &name, const QByteArray &bytes)
     if (known != m_contentKeys.cend() && known->bytes.constData() == bytes.constData() &&
         known->bytes.size() == bytes.size())
         return known->key;
-    const QString key = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString key =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     m_contentKeys.insert(name, {bytes, key});
     return key;
 }
@@ -116,7 +117,8 @@ void PictureDisplay::drawObject(QPainter *painter, const QRectF &rect, QTextDocu
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize target = (rect.size() * ratio).toSize().expandedTo(QSize(1, 1));
     const QImage *decoded = nullptr;
-    if (resource.typeId() == QMetaType::QByteArray && !format.hasProperty(RichTextFormat::PictureHeaderProperty)) {
+    if (resource.typeId() == QMetaType::QByteArray &&
+        !format.hasProperty(RichTextFormat::PictureHeaderProperty)) {
         const QByteArray data = resource.toByteArray();
         // Never larger than the picture's own pixels: a scaled-up copy only costs memory, and
         // on a printer every copy of a picture drawn from the same image is embedded once.

@@ -49,14 +49,14 @@ private slots:
             return RichTest::Doc{{{RichTest::Run{text, format}}, QTextBlockFormat()}};
         };
         QTest::newRow("one unbroken word") << one(QString(3000, u'x'), plain);
-        QTest::newRow("long words among short ones")
-            << one(QStringLiteral("a few short words ") + QString(1500, u'y') + QStringLiteral(" then more ") +
-                       QString(800, u'z') + QStringLiteral(" and a word to end with"),
-                   plain);
-        QTest::newRow("a long word after a full line of short ones")
-            << one(QStringLiteral("word ").repeated(60) + QString(2000, u'w') + QStringLiteral(" tail"), plain);
-        QTest::newRow("a long word that ends in a hyphen and a space")
-            << one(QString(900, u'h') + QStringLiteral("-") + QString(700, u'h') + QStringLiteral(" end"), plain);
+        QTest::newRow("long words among short ones") << one(
+            QStringLiteral("a few short words ") + QString(1500, u'y') + QStringLiteral(" then more ") +
+                QString(800, u'z') + QStringLiteral(" and a word to end with"),
+            plain);
+        QTest::newRow("a long word after a full line of short ones") << one(
+            QStringLiteral("word ").repeated(60) + QString(2000, u'w') + QStringLiteral(" tail"), plain);
+        QTest::newRow("a long word that ends in a hyphen and a space") << one(
+            QString(900, u'h') + QStringLiteral("-") + QString(700, u'h') + QStringLiteral(" end"), plain);
 
         RichTest::Para runs;
         for (int i = 0; i < 1000; ++i)
