@@ -1,10 +1,16 @@
 #include "richtext/page_flow.h"
+#include "richtext/page_print.h"
 #include "support/rich_test_support.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <memory>
 
@@ -99,6 +105,39 @@ private slots:
         QCOMPARE(PageFlow(document, QSizeF(LineWidth, 350)).pageCount(), 3);
         // A line taller than the page gets a page to itself, not a blank page before it.
         QCOMPARE(PageFlow(document, QSizeF(LineWidth, 50)).pageCount(), 7);
+    }
+
+    // A document with a table is laid out by Qt's layout, whose coordinates end at 2^25 device
+    // pixels: a longer one fails instead of printing blank pages.
+    void aTableDocumentBeyondQtsLayoutFails_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("a few pages") << 3 << int(PrintResult::Printed);
+        // Lines of 1 066.7 px at 96 dpi are 13 333 px at 1200 dpi: one to an A4 page.
+        QTest::newRow("2 600 pages") << 2600 << int(PrintResult::TooLong);
+    }
+    void aTableDocumentBeyondQtsLayoutFails()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, outcome);
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell"));
+        cursor.movePosition(QTextCursor::End);
+        QTextBlockFormat tall;
+        tall.setLineHeight(16000 / 15.0, QTextBlockFormat::FixedHeight);
+        for (int i = 0; i < lines; ++i) {
+            cursor.insertBlock(tall);
+            cursor.insertText(QStringLiteral("line"));
+        }
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QCOMPARE(int(PagePrint::printDocument(document, writer, PageMargins{}).outcome), outcome);
     }
 };
 
