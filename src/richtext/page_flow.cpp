@@ -136,9 +136,9 @@ void PageFlow::newPage()
 
 void PageFlow::place(Placed placed, double breakHeight)
 {
-    // A line that does not fit goes to the next page; one taller than a page starts a page of
-    // its own and is cut at its foot.
-    if (m_breakPending || (m_pageUsed && m_y + breakHeight > m_page.height())) {
+    // A line that does not fit goes to the top of the next page (space before it is not carried
+    // over); one taller than a page starts a page of its own and is cut at its foot.
+    if (m_breakPending || m_y + breakHeight > m_page.height()) {
         if (m_pageUsed)
             newPage();
         placed.top = 0;

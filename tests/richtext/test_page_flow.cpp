@@ -105,6 +105,13 @@ private slots:
         QCOMPARE(PageFlow(document, QSizeF(LineWidth, 350)).pageCount(), 3);
         // A line taller than the page gets a page to itself, not a blank page before it.
         QCOMPARE(PageFlow(document, QSizeF(LineWidth, 50)).pageCount(), 7);
+        const qreal firstLine = document.begin().layout()->lineAt(0).y();
+        // Space before a paragraph larger than a page does not push its lines off the page.
+        QTextBlockFormat spaced = fixed;
+        spaced.setTopMargin(1e6);
+        QTextCursor(&document).setBlockFormat(spaced);
+        QCOMPARE(PageFlow(document, QSizeF(LineWidth, 350)).pageCount(), 3);
+        QCOMPARE(document.begin().layout()->lineAt(0).y(), firstLine);
     }
 
     // A document with a table is laid out by Qt's layout, whose coordinates end at 2^25 device
