@@ -133,21 +133,25 @@ int runDocPrint(const QStringList &args)
     if (!file.open())
         throw CliError(ExitIoError,
                        QStringLiteral("cannot write %1: %2").arg(output.path, file.errorString()));
-    bool printed = false;
+    PrintResult result;
     {
         // The writer finishes the PDF when the print ends; it must be gone before the commit.
         QPdfWriter writer(&file.device());
         setUpPage(writer);
         PageProgress progress;
-        printed = PagePrint::printDocument(
-            doc.text, writer, margins, [&progress](int page, int pages) { return progress(page, pages); });
+        result = PagePrint::printDocument(doc.text, writer, margins,
+                                          [&progress](int page, int pages) { return progress(page, pages); });
     }
     if (InterruptSignal::requested())
         throw CliError(ExitInterrupted, QStringLiteral("interrupted; %1 was not written").arg(output.path));
     if (file.device().error() != QFileDevice::NoError)
         throw CliError(ExitIoError,
                        QStringLiteral("cannot write %1: %2").arg(output.path, file.device().errorString()));
-    if (!printed)
+    if (result.outcome == PrintResult::TooLong)
+        throw CliError(ExitIoError, QStringLiteral("cannot print %1: the document is too long to lay out; %2 "
+                                                   "was not written")
+                                        .arg(cl.positional(0), output.path));
+    if (!result)
         throw CliError(ExitIoError,
                        QStringLiteral("cannot print %1 to %2").arg(cl.positional(0), output.path));
     if (!file.commit())

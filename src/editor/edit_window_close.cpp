@@ -3,8 +3,8 @@
 #include "editor/editor_host.h"
 #include "editor/richedit.h"
 #include "platform/prompts.h"
+#include "richtext/no_layout.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -16,22 +16,6 @@ enum CloseAnswer
 {
     Yes = 0,
     No = 1,
-};
-
-// A layout that lays out nothing: text no one will see costs no shaping.
-class NoLayout : public QAbstractTextDocumentLayout
-{
-public:
-    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
-    void draw(QPainter *, const PaintContext &) override {}
-    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
-    int pageCount() const override { return 0; }
-    QSizeF documentSize() const override { return {}; }
-    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
-    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
-
-protected:
-    void documentChanged(int, int, int) override {}
 };
 
 } // namespace

@@ -216,7 +216,7 @@ void RichEdit::takeOwnFontForTyping()
     setCurrentCharFormat(format);
 }
 
-bool RichEdit::printDocument(QPrinter &printer, const PrintProgress &progress) const
+PrintResult RichEdit::printDocument(QPrinter &printer, const PrintProgress &progress) const
 {
     // Aborted before the painter ends, so the printer drops what it spooled.
     return PagePrint::printDocument(*document(), printer, m_pageMargins, [&](int page, int pages) {

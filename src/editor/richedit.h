@@ -70,10 +70,9 @@ public:
     }
     // Prints the whole formatted document into printRect() of every page. The caller names the
     // job (QPrinter::setDocName). progress hears of each page before it is drawn (1-based, of
-    // all) and may stop the print by answering false; the job is then aborted. False when the
-    // margins leave no room, the printer fails or the print was stopped.
+    // all) and may stop the print by answering false; the job is then aborted.
     using PrintProgress = ::PrintProgress;
-    bool printDocument(QPrinter &printer, const PrintProgress &progress = {}) const;
+    PrintResult printDocument(QPrinter &printer, const PrintProgress &progress = {}) const;
 
     // Loads under the text-list rules (RTF only in rich-text mode); the encoding of plain text
     // is remembered for saving. Clears the modified flag.

@@ -1,11 +1,13 @@
 #include "richtext/page_print.h"
 
+#include "richtext/page_flow.h"
 #include "richtext/picture_display.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextOption>
 
 #include <cmath>
@@ -18,6 +20,73 @@ constexpr double DefaultMarginMm = 5.0;
 double marginMm(int hundredths)
 {
     return hundredths == 0 ? DefaultMarginMm : hundredths / 100.0;
+}
+
+// Draws the pages one after another into the rectangle; drawPage(painter, page) draws a page
+// with its top left corner at the painter's origin.
+template <typename DrawPage>
+PrintResult printPages(QPagedPaintDevice &device, const QRect &rect, int pages, const PrintProgress &progress,
+                       const DrawPage &drawPage)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return {PrintResult::DeviceFailed};
+    for (int page = 0; page < pages; ++page) {
+        if (progress && !progress(page + 1, pages)) {
+            painter.end();
+            return {PrintResult::Stopped};
+        }
+        if (page > 0 && !device.newPage())
+            return {PrintResult::DeviceFailed};
+        painter.save();
+        painter.setClipRect(rect);
+        painter.translate(rect.topLeft());
+        drawPage(painter, page);
+        painter.restore();
+    }
+    return {painter.end() ? PrintResult::Printed : PrintResult::DeviceFailed};
+}
+
+PrintResult printFlow(QTextDocument &copy, QPagedPaintDevice &device, const QRect &rect,
+                      const PrintProgress &progress)
+{
+    const PageFlow flow(copy, rect.size());
+    return printPages(device, rect, flow.pageCount(), progress,
+                      [&flow](QPainter &painter, int page) { flow.drawPage(painter, page); });
+}
+
+// Qt's layout places everything in one coordinate space of 26.6 fixed point: the top of
+// whatever lies past 2^25 device pixels wraps round. Parts out of order tell it.
+bool placedInOrder(QTextDocument &copy)
+{
+    QAbstractTextDocumentLayout &layout = *copy.documentLayout();
+    double top = 0;
+    for (auto it = copy.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QRectF box = it.currentFrame() ? layout.frameBoundingRect(it.currentFrame())
+                                             : layout.blockBoundingRect(it.currentBlock());
+        if (box.top() < top || box.bottom() < box.top())
+            return false;
+        top = box.top();
+    }
+    return layout.documentSize().height() >= top;
+}
+
+// A document with tables or frames is laid out and cut into pages by Qt's document layout.
+PrintResult printFramed(QTextDocument &copy, QPagedPaintDevice &device, const QRect &rect,
+                        const PrintProgress &progress)
+{
+    copy.setDocumentMargin(0);
+    copy.setPageSize(rect.size());
+    if (!placedInOrder(copy))
+        return {PrintResult::TooLong};
+    QAbstractTextDocumentLayout &layout = *copy.documentLayout();
+    return printPages(device, rect, copy.pageCount(), progress, [&](QPainter &painter, int page) {
+        painter.translate(0, -double(page) * rect.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, double(page) * rect.height(), rect.width(), rect.height());
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout.draw(&painter, context);
+    });
 }
 
 } // namespace
@@ -36,46 +105,25 @@ QRect printRect(const PageMargins &margins, int dpiX, int dpiY, QSize pagePixels
     return QRect(left, top, right - left, bottom - top);
 }
 
-bool printDocument(const QTextDocument &document, QPagedPaintDevice &device, const PageMargins &margins,
-                   const PrintProgress &progress)
+PrintResult printDocument(const QTextDocument &document, QPagedPaintDevice &device,
+                          const PageMargins &margins, const PrintProgress &progress)
 {
     const QRect rect = printRect(margins, device.logicalDpiX(), device.logicalDpiY(),
                                  QSize(device.width(), device.height()));
     if (rect.width() <= 0 || rect.height() <= 0)
-        return false;
+        return {PrintResult::NoRoom};
 
-    // Lay a copy out on the device, wrapped to the rectangle's width and cut into pages of its
-    // height.
     const std::unique_ptr<QTextDocument> copy(document.clone());
-    copy->documentLayout()->setPaintDevice(&device);
+    const bool flows = PageFlow::canFlow(*copy);
+    if (flows)
+        PageFlow::prepare(*copy, &device);
+    else
+        copy->documentLayout()->setPaintDevice(&device);
     PictureDisplay::install(copy.get());
-    copy->setDocumentMargin(0);
     QTextOption option = copy->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     copy->setDefaultTextOption(option);
-    copy->setPageSize(rect.size());
-
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    const int pages = copy->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (progress && !progress(page + 1, pages)) {
-            painter.end();
-            return false;
-        }
-        if (page > 0 && !device.newPage())
-            return false;
-        painter.save();
-        painter.setClipRect(rect);
-        painter.translate(rect.left(), rect.top() - page * rect.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * rect.height(), rect.width(), rect.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    return painter.end();
+    return flows ? printFlow(*copy, device, rect, progress) : printFramed(*copy, device, rect, progress);
 }
 
 } // namespace PagePrint

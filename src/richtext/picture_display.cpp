@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QTextDocument>
@@ -11,6 +12,9 @@
 #include <QUrl>
 
 namespace {
+
+// Lengths in a document are pixels at 96 dpi (see rtf_units.h).
+constexpr double DocumentDpi = 96.0;
 
 // Where nothing tells the size of a picture we cannot show.
 constexpr QSizeF PlaceholderSize(64, 64);
@@ -46,6 +50,25 @@ PictureDisplay *PictureDisplay::install(QTextDocument *document)
 
 QSizeF PictureDisplay::intrinsicSize(QTextDocument *document, int, const QTextFormat &format)
 {
+    // Sizes are pixels at 96 dpi; a printer's layout measures in its own, finer pixels.
+    const QPaintDevice *device = document->documentLayout()->paintDevice();
+    const QSizeF size = documentSize(document, format);
+    return device ? QSizeF(size.width() * device->logicalDpiX() / DocumentDpi,
+                           size.height() * device->logicalDpiY() / DocumentDpi)
+                  : size;
+}
+
+QSize PictureDisplay::naturalSize(const QString &name, const QByteArray &bytes)
+{
+    if (const QSize *known = m_sizes.object(name))
+        return *known;
+    const QSize natural = headerSize(bytes);
+    m_sizes.insert(name, new QSize(natural));
+    return natural;
+}
+
+QSizeF PictureDisplay::documentSize(QTextDocument *document, const QTextFormat &format)
+{
     const QTextImageFormat image = format.toImageFormat();
     QSizeF size(image.width(), image.height());
     if (size.width() > 0 && size.height() > 0)
@@ -56,12 +79,7 @@ QSizeF PictureDisplay::intrinsicSize(QTextDocument *document, int, const QTextFo
         natural = resource.value<QImage>().size();
     } else if (resource.typeId() == QMetaType::QByteArray &&
                !format.hasProperty(RichTextFormat::PictureHeaderProperty)) {
-        if (const QSize *known = m_sizes.object(image.name())) {
-            natural = *known;
-        } else {
-            natural = headerSize(resource.toByteArray());
-            m_sizes.insert(image.name(), new QSize(natural));
-        }
+        natural = naturalSize(image.name(), resource.toByteArray());
     }
     if (!natural.isValid() || natural.isEmpty())
         return {size.width() > 0 ? size.width() : PlaceholderSize.width(),
@@ -72,6 +90,19 @@ QSizeF PictureDisplay::intrinsicSize(QTextDocument *document, int, const QTextFo
     if (size.height() > 0)
         return {size.height() * natural.width() / natural.height(), size.height()};
     return QSizeF(natural);
+}
+
+QString PictureDisplay::contentKey(const QString &name, const QByteArray &bytes)
+{
+    // The bytes are held with their digest, so a name whose bytes were replaced is hashed anew.
+    const auto known = m_contentKeys.constFind(name);
+    if (known != m_contentKeys.cend() && known->bytes.constData() == bytes.constData() &&
+        known->bytes.size() == bytes.size())
+        return known->key;
+    const QString key =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    m_contentKeys.insert(name, {bytes, key});
+    return key;
 }
 
 void PictureDisplay::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
@@ -85,27 +116,38 @@ void PictureDisplay::drawObject(QPainter *painter, const QRectF &rect, QTextDocu
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize target = (rect.size() * ratio).toSize().expandedTo(QSize(1, 1));
-    const QString key =
-        image.name() + u'@' + QString::number(target.width()) + u'x' + QString::number(target.height());
-    const QImage *decoded = m_decoded.object(key);
-    if (!decoded && resource.typeId() == QMetaType::QByteArray &&
+    const QImage *decoded = nullptr;
+    if (resource.typeId() == QMetaType::QByteArray &&
         !format.hasProperty(RichTextFormat::PictureHeaderProperty)) {
-        QByteArray data = resource.toByteArray();
-        QBuffer device(&data);
-        device.open(QIODevice::ReadOnly);
-        QImageReader reader(&device);
-        // JPEG decodes straight to the smaller size; others are scaled as they are read.
-        reader.setScaledSize(target);
-        QImage picture = reader.read();
-        if (!picture.isNull()) {
-            const qint64 cost = std::max<qint64>(picture.sizeInBytes() >> 10, 1);
-            if (cost > m_decoded.maxCost()) {
-                painter->drawImage(rect, picture); // larger than the whole cache: not kept
-                return;
+        const QByteArray data = resource.toByteArray();
+        // Never larger than the picture's own pixels: a scaled-up copy only costs memory, and
+        // on a printer every copy of a picture drawn from the same image is embedded once.
+        QSize size = target;
+        const QSize natural = naturalSize(image.name(), data);
+        if (natural.isValid() && !natural.isEmpty())
+            size = size.boundedTo(natural);
+        const QString key = contentKey(image.name(), data) + u'@' + QString::number(size.width()) + u'x' +
+                            QString::number(size.height());
+        decoded = m_decoded.object(key);
+        if (!decoded) {
+            QByteArray bytes = data;
+            QBuffer device(&bytes);
+            device.open(QIODevice::ReadOnly);
+            QImageReader reader(&device);
+            // JPEG decodes straight to a smaller size; others are scaled as they are read.
+            if (size != natural)
+                reader.setScaledSize(size);
+            QImage picture = reader.read();
+            if (!picture.isNull()) {
+                const qint64 cost = std::max<qint64>(picture.sizeInBytes() >> 10, 1);
+                if (cost > m_decoded.maxCost()) {
+                    painter->drawImage(rect, picture); // larger than the whole cache: not kept
+                    return;
+                }
+                auto *held = new QImage(std::move(picture));
+                m_decoded.insert(key, held, cost);
+                decoded = held;
             }
-            auto *held = new QImage(std::move(picture));
-            m_decoded.insert(key, held, cost);
-            decoded = held;
         }
     }
     if (decoded) {

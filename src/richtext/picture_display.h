@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
@@ -14,7 +15,9 @@ class QTextDocument;
 // photographs would then hold a gigabyte of pixels and could no longer write its JPEGs back.
 // This one reads only a picture's header to lay it out, decodes a picture when it is drawn, at
 // the size it is drawn, and keeps a bounded cache of what it decoded; the bytes stay as they
-// are. A kind it cannot show is drawn as a framed box of its size.
+// are. A picture is never decoded larger than its own pixels, and copies of one picture share
+// one decoded image: a printer's PDF then embeds each picture once, at its own size. A kind it
+// cannot show is drawn as a framed box of its size.
 class PictureDisplay : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
@@ -33,6 +36,20 @@ public:
 
 private:
     explicit PictureDisplay(QObject *parent);
+
+    // The size in document pixels (96 dpi), before the device's resolution.
+    QSizeF documentSize(QTextDocument *document, const QTextFormat &format);
+    // The picture's own pixel size, read from its header once per name.
+    QSize naturalSize(const QString &name, const QByteArray &bytes);
+    // Names the picture by its bytes, so copies of one picture share what was decoded.
+    QString contentKey(const QString &name, const QByteArray &bytes);
+
+    struct ContentKey
+    {
+        QByteArray bytes;
+        QString key;
+    };
+    QHash<QString, ContentKey> m_contentKeys;
 
     QCache<QString, QImage> m_decoded;
     QCache<QString, QSize> m_sizes;

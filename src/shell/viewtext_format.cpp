@@ -49,6 +49,18 @@ void collapseSelection(RichEdit *edit)
     edit->setSelection(edit->selectionStart(), 0);
 }
 
+QString printFailure(const PrintResult &result)
+{
+    switch (result.outcome) {
+    case PrintResult::NoRoom:
+        return QStringLiteral("Поля страницы не оставляют места для текста.");
+    case PrintResult::TooLong:
+        return QStringLiteral("Документ слишком длинный для печати: страницы не напечатаны.");
+    default:
+        return QStringLiteral("Принтер не принял страницы.");
+    }
+}
+
 } // namespace
 
 void TFmViewText::FontEdit1Execute()
@@ -180,13 +192,16 @@ bool TFmViewText::printEditWindow(TFmEditWindow &window, QPrinter &printer)
     progress.setWindowTitle(QStringLiteral("Печать из Quorvel"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const bool printed = window.RzRichEdit1->printDocument(printer, [&progress](int page, int pages) {
+    const PrintResult result = window.RzRichEdit1->printDocument(printer, [&progress](int page, int pages) {
         progress.setMaximum(pages);
         progress.setValue(page - 1);
         progress.setLabelText(QStringLiteral("Печать страницы %1 из %2").arg(page).arg(pages));
         return !progress.wasCanceled();
     });
     progress.reset();
+    const bool printed = bool(result);
+    if (!printed && result.outcome != PrintResult::Stopped)
+        m_prompts->error(QStringLiteral("Ошибка печати"), printFailure(result));
 
     printer.setOutputFileName(target);
     if (!partial)

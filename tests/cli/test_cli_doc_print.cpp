@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -40,6 +42,30 @@ QByteArray containerOf(const QByteArray &rtf)
     buffer.open(QIODevice::WriteOnly);
     writeDocContainer(buffer, request);
     return bytes;
+}
+
+// A document of one-line paragraphs, each line as tall as the page allows once: the whole is
+// taller than 2^25 device pixels at 1200 dpi, where Qt's own layout wraps round.
+constexpr int TallDocumentPages = 2600;
+
+QByteArray tallRtf()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 1; i <= TallDocumentPages; ++i)
+        rtf += "\\pard\\sl-16000 Page" + QByteArray::number(i) + "\\par ";
+    return rtf + "}";
+}
+
+// A small picture as PNG bytes in RTF hex, shown 2 inches wide and high.
+QByteArray pictureRtf(QRgb color)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\pict\\pngblip\\picwgoal2880\\pichgoal2880 " + png.toHex() + "}";
 }
 
 // pdftotext's output for the PDF, with the given extra options; empty when it fails.
@@ -125,6 +151,59 @@ private slots:
         const double top = word.captured(2).toDouble();
         QVERIFY2(top >= topMm * PointsPerMm - 0.5 && top < topMm * PointsPerMm + 6,
                  qPrintable(QString::number(top / PointsPerMm)));
+    }
+
+    // Every page of a document taller than Qt's layout can place is printed, in order.
+    void aVeryTallDocumentPrintsEveryPage()
+    {
+        CliRunner cli;
+        const QString doc = cli.writeFile(QStringLiteral("tall.rtf"), tallRtf());
+        const QString pdf = cli.path(QStringLiteral("out.pdf"));
+        const auto r = cli.run({QStringLiteral("doc-print"), doc, QStringLiteral("-o"), pdf});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList pages =
+            QString::fromUtf8(pdfToText(pdf)).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), TallDocumentPages);
+        for (int i = 0; i < TallDocumentPages; ++i)
+            QVERIFY2(pages[i].trimmed() == QStringLiteral("Page%1").arg(i + 1), qPrintable(pages[i]));
+    }
+
+    // Copies of one picture are embedded once, at the picture's own pixels; other pictures
+    // keep their own.
+    void copiesOfAPictureAreEmbeddedOnce()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+            QSKIP("pdfimages (poppler-utils) is not installed");
+        constexpr int Copies = 300;
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+        rtf += pictureRtf(qRgb(0, 0, 255)) + " ";
+        for (int i = 0; i < Copies; ++i)
+            rtf += pictureRtf(qRgb(255, 0, 0));
+        rtf += " " + pictureRtf(qRgb(0, 255, 0)) + "\\par}";
+        CliRunner cli;
+        const QString doc = cli.writeFile(QStringLiteral("pictures.rtf"), rtf);
+        const QString pdf = cli.path(QStringLiteral("out.pdf"));
+        const auto r = cli.run({QStringLiteral("doc-print"), doc, QStringLiteral("-o"), pdf});
+        QCOMPARE(r.exitCode, 0);
+
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY(list.waitForFinished(60000));
+        // page num type width height color comp bpc enc interp object ...
+        QSet<int> objects;
+        int shown = 0;
+        for (const QByteArray &line : list.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> columns = line.simplified().split(' ');
+            if (columns.size() < 11 || columns[2] != "image")
+                continue;
+            ++shown;
+            QCOMPARE(columns[3] + "x" + columns[4], QByteArray("4x4"));
+            objects.insert(columns[10].toInt());
+        }
+        QCOMPARE(shown, Copies + 2);
+        QCOMPARE(objects.size(), 3);
+        // Each copy is drawn 2 inches wide: at 1200 dpi a scaled bitmap would be megabytes.
+        QVERIFY2(QFileInfo(pdf).size() < 100 * Copies, qPrintable(QString::number(QFileInfo(pdf).size())));
     }
 
     void outputRules()

@@ -318,8 +318,14 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        f.prompts.answerMessage(0);
         QVERIFY(!w.printEditWindow(*edit, printer));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The user is told why nothing was printed.
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Ошибка печати"));
+        QCOMPARE(f.prompts.shown().first().details,
+                 QStringLiteral("Поля страницы не оставляют места для текста."));
 
         // A print stopped after its first page reports that it did not finish.
         edit->RzRichEdit1->setPageMargins({});
