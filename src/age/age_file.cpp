@@ -29,11 +29,6 @@ QByteArrayView bytesView(const void *data, std::size_t size)
     return QByteArrayView(static_cast<const char *>(data), qsizetype(size));
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 struct Failure
 {
     AgeStatus status;
@@ -196,7 +191,7 @@ AgeProbe probeAge(QIODevice &in)
         return probe;
     }
     qsizetype i = 0;
-    while (i < start.size() && isSpace(start[i]))
+    while (i < start.size() && AgeArmor::isSpace(start[i]))
         ++i;
     const QByteArrayView rest = QByteArrayView(start).sliced(i);
     const QByteArrayView begin("-----BEGIN");
