@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "crypto/secure_wipe.h"
 #include "platform/settings_store.h"
+#include "platform/system_memory.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -86,9 +87,33 @@ void failAge(AgeStatus status, const QString &detail, const QString &path)
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
 {
     const QString path = cl.positional(0);
-    const AgeHeaderSummary summary = readSummary(in, path);
+    return ageDecryptKeys(cl, readSummary(in, path), path);
+}
+
+AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &summary, const QString &path)
+{
+    if (summary.status != AgeStatus::Ok)
+        failAge(summary.status, summary.detail, path);
     AgeDecryptKeys keys;
     keys.maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
+    keys.maxScryptMemory = physicalMemoryBytes() / 2;
+    if (const int factor = summary.scryptWorkFactor; factor > 0) {
+        if (factor > keys.maxWorkFactor)
+            failAge(
+                AgeStatus::WorkFactorTooHigh,
+                QStringLiteral("the scrypt work factor %1 is above the limit %2 (setting AgeMaxWorkFactor)")
+                    .arg(factor)
+                    .arg(keys.maxWorkFactor),
+                path);
+        if (keys.maxScryptMemory > 0 && ageScryptMemoryBytes(factor) > keys.maxScryptMemory)
+            failAge(AgeStatus::WorkFactorTooHigh,
+                    QStringLiteral("the scrypt work factor %1 needs %2 MiB of memory, more than half of "
+                                   "this computer's %3 MiB")
+                        .arg(factor)
+                        .arg(ageScryptMemoryBytes(factor) >> 20)
+                        .arg(physicalMemoryBytes() >> 20),
+                    path);
+    }
     QString error;
     for (const QString &keyFile : cl.values(QStringLiteral("identity"))) {
         QByteArray text = readKeyFile(keyFile);
@@ -102,6 +127,7 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
         keys.passphrase = cl.agePassphrase(PasswordUse::Decrypt);
     return keys;
 }
+
 QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys)
 {
     keys = ageDecryptKeys(cl, file);

@@ -153,6 +153,7 @@ bool OutputFile::open(QIODevice::OpenMode extra)
         auto file = makeDevice<QFile>(candidate);
         if (file->open(mode | QIODevice::NewOnly)) {
             m_temporaryPath = candidate;
+            m_partial = std::make_unique<InterruptSignal::PartialFile>(candidate);
             m_device = std::move(file);
             return true;
         }
@@ -215,6 +216,7 @@ bool OutputFile::commit()
         return false;
     }
     m_temporaryPath.clear();
+    m_partial.reset();
     return true;
 }
 
@@ -229,6 +231,7 @@ void OutputFile::discard()
     if (!m_temporaryPath.isEmpty()) {
         QFile::remove(m_temporaryPath);
         m_temporaryPath.clear();
+        m_partial.reset();
     }
 }
 

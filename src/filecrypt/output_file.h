@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/interrupt_signal.h"
+
 #include <QFileDevice>
 #include <QString>
 
@@ -82,6 +84,7 @@ private:
     OutputTarget m_target;
     std::unique_ptr<QFileDevice> m_device;
     QString m_temporaryPath; // derived names: the file that replaces the place at commit
+    std::unique_ptr<InterruptSignal::PartialFile> m_partial; // removed if a signal ends the process
     QString m_error;
     bool m_stream = false;
     bool m_done = false;
