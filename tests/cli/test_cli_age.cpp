@@ -610,6 +610,32 @@ private slots:
         QCOMPARE(r.out, exitCode == 0 ? QByteArray("text") : QByteArray());
     }
 
+    // A work factor within the setting but needing more than half the memory (2^30: 1 TiB) is
+    // refused before the password is asked (none could be read here).
+    void scryptMemoryBound()
+    {
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        QCOMPARE(cli.run({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("d"), "text"),
+                          QStringLiteral("--format"), QStringLiteral("age"),
+                          QStringLiteral("--password-file"), pw})
+                     .exitCode,
+                 0);
+        QByteArray file = cli.readFile(QStringLiteral("d.age"));
+        const qsizetype line = file.indexOf("-> scrypt ");
+        const qsizetype factor = file.indexOf(" 18\n", line);
+        QVERIFY(line > 0 && factor > line);
+        file.replace(factor, 4, " 30\n");
+        cli.writeFile(QStringLiteral("d.age"), file);
+        QVERIFY(QDir().mkpath(cli.path(QStringLiteral("config/Quorvel"))));
+        cli.writeFile(QStringLiteral("config/Quorvel/quorvel.ini"), "[General]\nAgeMaxWorkFactor=30\n");
+        const auto r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("d.age")),
+                                QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.err.contains("the scrypt work factor 30 needs 1048576 MiB of memory, more than half"),
+                 r.err.constData());
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
