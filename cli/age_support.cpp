@@ -13,31 +13,6 @@ namespace {
 
 static_assert(SettingsStore::DefaultAgeMaxWorkFactor == AgeDefaultMaxWorkFactor);
 
-// Key files are small; a bound keeps a wrong path (a device, a huge file) from being read whole.
-// Read unbuffered into one buffer, so the only copy of the keys is the result, which the
-// caller wipes.
-QByteArray readKeyFile(const QString &path)
-{
-    constexpr qint64 MaxKeyFileBytes = 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray text(MaxKeyFileBytes, Qt::Uninitialized);
-    qint64 size = 0;
-    while (size < MaxKeyFileBytes) {
-        const qint64 got = file.read(text.data() + size, MaxKeyFileBytes - size);
-        if (got < 0) {
-            secureWipe(text.data(), size_t(size));
-            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
-    text.truncate(size);
-    return text;
-}
-
 // From the file's start, whatever read it before; the device is left at the start again.
 AgeHeaderSummary readSummary(QIODevice &in, const QString &path)
 {
@@ -116,9 +91,10 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &sum
     }
     QString error;
     for (const QString &keyFile : cl.values(QStringLiteral("identity"))) {
-        QByteArray text = readKeyFile(keyFile);
-        const QList<AgeIdentity> identities = parseAgeIdentities(text, &error);
-        secureWipe(text.data(), size_t(text.size()));
+        bool readFailed = false;
+        const QList<AgeIdentity> identities = readAgeIdentityFile(keyFile, &error, &readFailed);
+        if (readFailed)
+            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(keyFile, error));
         if (identities.isEmpty())
             throw CliError(ExitUsage, QStringLiteral("%1: %2").arg(keyFile, error));
         keys.identities.append(identities);
