@@ -39,6 +39,7 @@ public:
         MessageIcon icon = MessageIcon::Information;
         FileDialogRequest fileRequest;
         QString details;
+        bool workDoneBeforeWaiting = false; // a progress: the work had ended before it was shown
     };
 
     using DialogAnswer = std::function<int(QDialog &)>;
@@ -141,7 +142,7 @@ public:
 
     bool waitForWork(const QString &text, const QFuture<void> &work) override
     {
-        m_shown.append({Kind::Progress, {}, text, {}, -1, -1, {}, {}, {}});
+        m_shown.append({Kind::Progress, {}, text, {}, -1, -1, {}, {}, {}, work.isFinished()});
         if (!m_answers.empty() && m_answers.front().kind == Kind::Progress) {
             const bool wait = m_answers.front().button == 0;
             m_answers.pop_front();
