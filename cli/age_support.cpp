@@ -13,15 +13,16 @@ namespace {
 
 static_assert(SettingsStore::DefaultAgeMaxWorkFactor == AgeDefaultMaxWorkFactor);
 
-// From the file's start, whatever read it before; the device is left at the start again.
+// From the file's start, whatever read it before; the device is left at the start again. A
+// stream is read where it stands: only peeked at before, it still begins with the header.
 AgeHeaderSummary readSummary(QIODevice &in, const QString &path)
 {
-    if (!in.seek(0))
+    if (!in.isSequential() && !in.seek(0))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     const AgeHeaderSummary summary = summarizeAge(in);
     if (summary.status != AgeStatus::Ok)
         failAge(summary.status, summary.detail, path);
-    if (!in.seek(0))
+    if (!in.isSequential() && !in.seek(0))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     return summary;
 }

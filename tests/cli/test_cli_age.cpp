@@ -396,6 +396,13 @@ private slots:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(cli.readFile(QStringLiteral("out")), payload);
+
+        if (input.startsWith(QLatin1String("/dev/"))) {
+            // info reads the header from the stream too.
+            r = cli.run({QStringLiteral("info"), input}, sealed);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(QJsonDocument::fromJson(r.out).object()[QStringLiteral("armored")].toBool(), armored);
+        }
     }
 
     // What is not age cannot be read from a pipe (the format commands seek); said plainly, and
