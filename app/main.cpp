@@ -2,6 +2,7 @@
 #include "platform/codepage.h"
 #include "platform/image_list.h"
 #include "platform/menu_item_size.h"
+#include "platform/process_protection.h"
 #include "platform/settings_store.h"
 #include "recovery/recovery_keys.h"
 #include "shell/document_recovery.h"
@@ -29,6 +30,7 @@ void setMenuFontSize(int points)
 
 int main(int argc, char *argv[])
 {
+    ProcessProtection::makeNonDumpable();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Vantor"));

@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "crypto/secure_wipe.h"
 #include "platform/settings_store.h"
+#include "platform/system_memory.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,40 +13,16 @@ namespace {
 
 static_assert(SettingsStore::DefaultAgeMaxWorkFactor == AgeDefaultMaxWorkFactor);
 
-// Key files are small; a bound keeps a wrong path (a device, a huge file) from being read whole.
-// Read unbuffered into one buffer, so the only copy of the keys is the result, which the
-// caller wipes.
-QByteArray readKeyFile(const QString &path)
-{
-    constexpr qint64 MaxKeyFileBytes = 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray text(MaxKeyFileBytes, Qt::Uninitialized);
-    qint64 size = 0;
-    while (size < MaxKeyFileBytes) {
-        const qint64 got = file.read(text.data() + size, MaxKeyFileBytes - size);
-        if (got < 0) {
-            secureWipe(text.data(), size_t(size));
-            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
-    text.truncate(size);
-    return text;
-}
-
-// From the file's start, whatever read it before; the device is left at the start again.
+// From the file's start, whatever read it before; the device is left at the start again. A
+// stream is read where it stands: only peeked at before, it still begins with the header.
 AgeHeaderSummary readSummary(QIODevice &in, const QString &path)
 {
-    if (!in.seek(0))
+    if (!in.isSequential() && !in.seek(0))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     const AgeHeaderSummary summary = summarizeAge(in);
     if (summary.status != AgeStatus::Ok)
         failAge(summary.status, summary.detail, path);
-    if (!in.seek(0))
+    if (!in.isSequential() && !in.seek(0))
         throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
     return summary;
 }
@@ -86,14 +63,39 @@ void failAge(AgeStatus status, const QString &detail, const QString &path)
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
 {
     const QString path = cl.positional(0);
-    const AgeHeaderSummary summary = readSummary(in, path);
+    return ageDecryptKeys(cl, readSummary(in, path), path);
+}
+
+AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &summary, const QString &path)
+{
+    if (summary.status != AgeStatus::Ok)
+        failAge(summary.status, summary.detail, path);
     AgeDecryptKeys keys;
     keys.maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
+    keys.maxScryptMemory = physicalMemoryBytes() / 2;
+    if (const int factor = summary.scryptWorkFactor; factor > 0) {
+        if (factor > keys.maxWorkFactor)
+            failAge(
+                AgeStatus::WorkFactorTooHigh,
+                QStringLiteral("the scrypt work factor %1 is above the limit %2 (setting AgeMaxWorkFactor)")
+                    .arg(factor)
+                    .arg(keys.maxWorkFactor),
+                path);
+        if (keys.maxScryptMemory > 0 && ageScryptMemoryBytes(factor) > keys.maxScryptMemory)
+            failAge(AgeStatus::WorkFactorTooHigh,
+                    QStringLiteral("the scrypt work factor %1 needs %2 MiB of memory, more than half of "
+                                   "this computer's %3 MiB")
+                        .arg(factor)
+                        .arg(ageScryptMemoryBytes(factor) >> 20)
+                        .arg(physicalMemoryBytes() >> 20),
+                    path);
+    }
     QString error;
     for (const QString &keyFile : cl.values(QStringLiteral("identity"))) {
-        QByteArray text = readKeyFile(keyFile);
-        const QList<AgeIdentity> identities = parseAgeIdentities(text, &error);
-        secureWipe(text.data(), size_t(text.size()));
+        bool readFailed = false;
+        const QList<AgeIdentity> identities = readAgeIdentityFile(keyFile, &error, &readFailed);
+        if (readFailed)
+            throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(keyFile, error));
         if (identities.isEmpty())
             throw CliError(ExitUsage, QStringLiteral("%1: %2").arg(keyFile, error));
         keys.identities.append(identities);
@@ -102,6 +104,7 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in)
         keys.passphrase = cl.agePassphrase(PasswordUse::Decrypt);
     return keys;
 }
+
 QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys)
 {
     keys = ageDecryptKeys(cl, file);

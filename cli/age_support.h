@@ -21,6 +21,10 @@ int exitCodeFor(AgeStatus status);
 // scrypt stanza or no identity was given. A header that cannot be read fails here, before any
 // password is asked.
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in);
+// The same for a header already read (a stream read once). A scrypt work factor above the
+// setting's limit, or needing more than half the physical memory, fails before the password is
+// asked. path names the input in messages.
+AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &summary, const QString &path);
 // The whole payload of an age document (a document is held whole anyway); keys gets what was
 // used, so a caller may keep the passphrase (and wipes it).
 QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys);

@@ -2,6 +2,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/codepage.h"
+#include "platform/process_protection.h"
 #include "platform/settings_store.h"
 #include "platform/terminal.h"
 
@@ -87,6 +88,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    ProcessProtection::makeNonDumpable();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     const QStringList args = QCoreApplication::arguments().mid(1);

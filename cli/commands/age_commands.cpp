@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "crypto/secure_wipe.h"
 #include "platform/file_replacement.h"
+#include "platform/interrupt_signal.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,22 @@ QList<AgeRecipient> recipientsOption(const CommandLine &cl)
     return recipients;
 }
 
+// "-" is standard input; any other name is opened as it is (a FIFO or /dev/fd/N too).
+// Unbuffered: what is read goes through InterruptibleInput alone.
 QFile &openInput(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError,
-                       QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    const QString name = file.fileName(); // an open descriptor has none
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+    const bool ok = file.fileName() == QLatin1String("-") ? file.open(0, mode, QFileDevice::DontCloseHandle)
+                                                          : file.open(mode);
+    if (!ok)
+        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(name, file.errorString()));
     return file;
+}
+
+[[noreturn]] void failInterrupted(const QString &output)
+{
+    throw CliError(ExitInterrupted, QStringLiteral("interrupted; %1 was not written").arg(output));
 }
 
 int encrypt(const QStringList &args)
@@ -94,10 +105,12 @@ int encrypt(const QStringList &args)
     request.recipients = recipientsOption(cl);
     const OutputTarget output = cl.isSet(OutputOption) ? cl.checkedOutput(cl.value(OutputOption))
                                                        : cl.checkedOutput(input + AgeSuffix, true);
-    QFile in(input);
-    openInput(in);
+    QFile file(input);
+    openInput(file);
+    InterruptSignal::InterruptibleInput in(file);
     if (request.recipients.isEmpty())
         request.passphrase = cl.agePassphrase(PasswordUse::Encrypt);
+    InterruptSignal::Guard interrupt;
     OutputFile out(output);
     if (!out.open()) {
         if (request.passphrase)
@@ -108,8 +121,12 @@ int encrypt(const QStringList &args)
     const AgeEncryptResult result = encryptAge(in, out.device(), request);
     if (request.passphrase)
         wipe(*request.passphrase);
-    if (result.status != AgeStatus::Ok)
+    if (result.status != AgeStatus::Ok) {
+        out.discard();
+        if (InterruptSignal::requested())
+            failInterrupted(output.path);
         failAge(result.status, result.detail, result.status == AgeStatus::ReadError ? input : output.path);
+    }
     if (!out.commit())
         throw CliError(ExitIoError,
                        QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
@@ -133,7 +150,8 @@ OutputTarget decryptedOutput(const CommandLine &cl, const QString &input)
     return cl.checkedOutput(QDir(folder).filePath(name), true);
 }
 
-int decrypt(const QStringList &args)
+// in: the input, opened once and read once, so a pipe serves as well as a file.
+int decrypt(const QStringList &args, QIODevice &in)
 {
     CommandLine cl(args, QString(), QStringLiteral("FILE"));
     addCommonOptions(cl, false);
@@ -141,8 +159,9 @@ int decrypt(const QStringList &args)
         return ExitSuccess;
     const QString input = cl.positional(0);
     const OutputTarget output = decryptedOutput(cl, input);
-    QFile in(input);
-    AgeDecryptKeys keys = ageDecryptKeys(cl, openInput(in));
+    AgeReader reader(in);
+    AgeDecryptKeys keys = ageDecryptKeys(cl, reader.summary(), input);
+    InterruptSignal::Guard interrupt;
     OutputFile out(output);
     if (!out.open()) {
         if (keys.passphrase)
@@ -151,13 +170,15 @@ int decrypt(const QStringList &args)
                        QStringLiteral("cannot write %1: %2").arg(output.path, out.errorString()));
     }
     // A file appears only when complete; a stream cannot take back what it got, so it gets
-    // nothing before the whole payload has authenticated.
-    const AgeDecryptResult result = out.isStream() ? decryptAgeAuthenticatedFirst(in, out.device(), keys)
-                                                   : decryptAge(in, out.device(), keys);
+    // nothing before the whole payload has authenticated (where the input can be read twice).
+    const AgeDecryptResult result = out.isStream() ? reader.decryptAuthenticatedFirst(out.device(), keys)
+                                                   : reader.decrypt(out.device(), keys);
     if (keys.passphrase)
         wipe(*keys.passphrase);
     if (result.status != AgeStatus::Ok) {
         out.discard();
+        if (InterruptSignal::requested())
+            failInterrupted(output.path);
         failAge(result.status, result.detail, result.status == AgeStatus::WriteError ? output.path : input);
     }
     if (!out.commit())
@@ -193,7 +214,7 @@ QString decryptingInput(const QStringList &args)
             return args.value(i + 1);
         if (valued.contains(args[i]))
             ++i;
-        else if (!args[i].startsWith(QLatin1Char('-')))
+        else if (!args[i].startsWith(QLatin1Char('-')) || args[i] == QLatin1String("-"))
             return args[i];
     }
     return {};
@@ -222,7 +243,14 @@ void addAgeOptions(QCommandLineParser &parser, const QString &command)
             {QStringLiteral("identity"),
              QStringLiteral("age input (recognised by its header, binary or armoured): decrypt with "
                             "the identities in <file> (as age-keygen writes); repeatable. Without "
-                            "it the passphrase is asked. A decrypted file loses the \".age\" suffix."),
+                            "it the passphrase is asked. A decrypted file loses the \".age\" suffix.") +
+                 (DecryptingCommands.contains(command)
+                      ? QStringLiteral(" An age FILE may be \"-\" (standard input), /dev/stdin, "
+                                       "/dev/fd/N or a FIFO: its header is read once from the stream.")
+                      : QString()) +
+                 QStringLiteral(" An age header is refused past 256 KiB or 1024 stanzas, and an scrypt "
+                                "work factor above the AgeMaxWorkFactor setting (22) or needing more "
+                                "than half the physical memory (128*8*2^factor bytes)."),
              QStringLiteral("file")});
     }
 }
@@ -236,11 +264,26 @@ std::optional<int> runAgeVariant(const QStringList &args)
         return encrypt(args);
     if (!DecryptingCommands.contains(command))
         return std::nullopt;
-    QFile file(decryptingInput(args));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || !probeAge(file).isAge)
+    const QString name = decryptingInput(args);
+    QFile file(name);
+    if (name.isEmpty())
         return std::nullopt;
-    file.close();
-    return decrypt(args);
+    try {
+        openInput(file);
+    } catch (const CliError &) {
+        return std::nullopt; // the command itself tells why
+    }
+    // Probed through the reader that decrypts: bytes peeked from a pipe stay for it.
+    InterruptSignal::InterruptibleInput in(file);
+    if (!probeAge(in).isAge) {
+        if (file.isSequential())
+            throw CliError(ExitNotContainer,
+                           QStringLiteral("%1: only an age file is read from a pipe or terminal; give "
+                                          "other files by name")
+                               .arg(name));
+        return std::nullopt;
+    }
+    return decrypt(args, in);
 }
 
 int runAgeKeygen(const QStringList &args)

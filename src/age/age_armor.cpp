@@ -11,11 +11,6 @@ namespace {
 constexpr qint64 RawReadSize = 64 * 1024;
 constexpr int BytesPerLine = AgeArmor::ColumnsPerLine / 4 * 3;
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Reads one line of at most max bytes from the device. Returns false at the end of the data
 // before any byte; terminated tells whether the line had its "\n" (which is not kept).
 bool deviceLine(QIODevice &device, qint64 max, QByteArray &line, bool &terminated)
@@ -82,7 +77,7 @@ bool AgeInput::fillArmor()
     if (!m_started) {
         // Whitespace may come first; then the begin line exactly.
         char c = 0;
-        while (m_device.peek(&c, 1) == 1 && isSpace(c))
+        while (m_device.peek(&c, 1) == 1 && AgeArmor::isSpace(c))
             m_device.getChar(&c);
         if (!deviceLine(m_device, 64, line, terminated) || !terminated || withoutCr(line) != BeginLine)
             return fail(
@@ -100,7 +95,7 @@ bool AgeInput::fillArmor()
         qint64 got = 0;
         while ((got = m_device.read(chunk, sizeof chunk)) > 0)
             for (qint64 i = 0; i < got; ++i)
-                if (!isSpace(chunk[i]))
+                if (!AgeArmor::isSpace(chunk[i]))
                     return fail(Error::Armor, QStringLiteral("data follows the armour's end line"));
         if (got < 0)
             return fail(Error::Read, m_device.errorString());

@@ -12,15 +12,22 @@ namespace AgeArmor {
 inline constexpr char BeginLine[] = "-----BEGIN AGE ENCRYPTED FILE-----";
 inline constexpr char EndLine[] = "-----END AGE ENCRYPTED FILE-----";
 inline constexpr int ColumnsPerLine = 64;
+
+// The whitespace RFC 7468 allows around the armour (its "W"): space, tab, line feed, carriage
+// return, vertical tab and form feed.
+constexpr bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 } // namespace AgeArmor
 
 // Pulls the bytes of an age file from a device, either as they are or out of the armour, a
 // piece at a time so that no payload is ever held whole.
 //
 // Reading the armour is as tolerant as the format allows and no more: whitespace before the
-// first line and after the last, LF or CR LF line ends, no line end after the last line. Every
-// other departure (whitespace inside, a short line that is not the last, missing padding,
-// a non-canonical encoding, headers, a checksum line) is an armour failure.
+// first line and after the last (see AgeArmor::isSpace), LF or CR LF line ends, no line end after the last
+// line. Every other departure (whitespace inside, a short line that is not the last, missing padding, a
+// non-canonical encoding, headers, a checksum line) is an armour failure.
 class AgeInput
 {
 public:

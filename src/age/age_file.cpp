@@ -29,11 +29,6 @@ QByteArrayView bytesView(const void *data, std::size_t size)
     return QByteArrayView(static_cast<const char *>(data), qsizetype(size));
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 struct Failure
 {
     AgeStatus status;
@@ -72,7 +67,7 @@ bool isType(const AgeStanza &stanza, const char *type)
 }
 
 // Checks the stanzas we know, all of them, before any key is derived.
-std::optional<Failure> checkStanzas(const QList<AgeStanza> &stanzas, int maxWorkFactor)
+std::optional<Failure> checkStanzas(const QList<AgeStanza> &stanzas, int maxWorkFactor, qint64 maxMemory = 0)
 {
     bool scrypt = false;
     for (const AgeStanza &stanza : stanzas) {
@@ -91,6 +86,14 @@ std::optional<Failure> checkStanzas(const QList<AgeStanza> &stanzas, int maxWork
                                QStringLiteral("the scrypt work factor %1 is above the limit %2")
                                    .arg(*workFactor)
                                    .arg(maxWorkFactor)};
+            // Told before scrypt allocates: a machine driven into swap for minutes is no answer.
+            if (maxMemory > 0 && ageScryptMemoryBytes(*workFactor) > maxMemory)
+                return Failure{AgeStatus::WorkFactorTooHigh,
+                               QStringLiteral("the scrypt work factor %1 needs %2 MiB of memory, more "
+                                              "than the %3 MiB allowed (half the physical memory)")
+                                   .arg(*workFactor)
+                                   .arg(ageScryptMemoryBytes(*workFactor) >> 20)
+                                   .arg(maxMemory >> 20)};
         } else if (isType(stanza, "X25519")) {
             const std::optional<QByteArray> share =
                 stanza.args.size() == 2 ? AgeBase64::decodeUnpadded(stanza.args[1]) : std::nullopt;
@@ -196,7 +199,7 @@ AgeProbe probeAge(QIODevice &in)
         return probe;
     }
     qsizetype i = 0;
-    while (i < start.size() && isSpace(start[i]))
+    while (i < start.size() && AgeArmor::isSpace(start[i]))
         ++i;
     const QByteArrayView rest = QByteArrayView(start).sliced(i);
     const QByteArrayView begin("-----BEGIN");
@@ -207,26 +210,11 @@ AgeProbe probeAge(QIODevice &in)
 
 namespace {
 
-// Reads the header, finds the file key and checks the header's MAC; the input then stands at
-// the payload's nonce. headerBytes gets the header as read, MAC included.
-std::optional<Failure> openHeader(AgeInput &input, const AgeDecryptKeys &keys, AgeDecryptResult &result,
-                                  FileKey &fileKey, QByteArray &headerBytes)
+// Finds the file key in a parsed header and checks the header's MAC.
+std::optional<Failure> openHeader(const AgeHeader &header, const AgeDecryptKeys &keys,
+                                  AgeDecryptResult &result, FileKey &fileKey)
 {
-    const AgeHeaderRead read = readAgeHeader(input);
-    switch (read.error) {
-    case AgeHeaderError::None:
-        break;
-    case AgeHeaderError::NotAge:
-        return Failure{AgeStatus::NotAge, read.detail};
-    case AgeHeaderError::UnsupportedVersion:
-        return Failure{AgeStatus::UnsupportedVersion, read.detail};
-    case AgeHeaderError::Malformed:
-        return Failure{AgeStatus::HeaderFailure, read.detail};
-    case AgeHeaderError::Input:
-        return Failure{inputStatus(input), read.detail};
-    }
-    const AgeHeader &header = read.header;
-    if (const auto failure = checkStanzas(header.stanzas, keys.maxWorkFactor))
+    if (const auto failure = checkStanzas(header.stanzas, keys.maxWorkFactor, keys.maxScryptMemory))
         return failure;
     if (const auto failure = findFileKey(header.stanzas, keys, fileKey, result.passphraseFile))
         return failure;
@@ -235,7 +223,6 @@ std::optional<Failure> openHeader(AgeInput &input, const AgeDecryptKeys &keys, A
         return Failure{AgeStatus::CryptoError, QStringLiteral("HMAC failed")};
     if (!sameBytes(expected, header.mac.constData(), 32))
         return Failure{AgeStatus::HmacFailure, QStringLiteral("the header's MAC does not match")};
-    headerBytes = header.macInput + header.mac;
     return std::nullopt;
 }
 
@@ -282,45 +269,94 @@ AgeDecryptResult decryptPayload(AgeInput &input, QIODevice *out, const FileKey &
 
 } // namespace
 
-AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
+AgeReader::AgeReader(QIODevice &in, AgeFormat format)
+    : m_in(in), m_start(in.isSequential() ? 0 : in.pos()), m_header(std::make_unique<AgeHeaderRead>())
+{
+    if (!resolveArmor(in, format, m_summary.armored)) {
+        m_summary.detail = QStringLiteral("not an age file");
+        return;
+    }
+    m_input = std::make_unique<AgeInput>(in, m_summary.armored);
+    *m_header = readAgeHeader(*m_input);
+    m_summary.detail = m_header->detail;
+    switch (m_header->error) {
+    case AgeHeaderError::None:
+        break;
+    case AgeHeaderError::NotAge:
+        return;
+    case AgeHeaderError::UnsupportedVersion:
+        m_summary.status = AgeStatus::UnsupportedVersion;
+        return;
+    case AgeHeaderError::Malformed:
+        m_summary.status = AgeStatus::HeaderFailure;
+        return;
+    case AgeHeaderError::Input:
+        m_summary.status = inputStatus(*m_input);
+        return;
+    }
+    if (const auto failure = checkStanzas(m_header->header.stanzas, 64)) {
+        m_summary.status = failure->status;
+        m_summary.detail = failure->detail;
+        return;
+    }
+    m_summary.status = AgeStatus::Ok;
+    for (const AgeStanza &stanza : m_header->header.stanzas) {
+        if (isType(stanza, "scrypt"))
+            m_summary.scryptWorkFactor = *parseWorkFactor(stanza.args[2]);
+        else if (isType(stanza, "X25519"))
+            ++m_summary.x25519Stanzas;
+        else
+            m_summary.otherTypes.append(stanza.args.front());
+    }
+}
+
+AgeReader::~AgeReader() = default;
+
+AgeDecryptResult AgeReader::decrypt(QIODevice &out, const AgeDecryptKeys &keys)
 {
     AgeDecryptResult result;
-    if (!resolveArmor(in, keys.format, result.armored))
-        return failed(result, AgeStatus::NotAge, QStringLiteral("not an age file"));
-    AgeInput input(in, result.armored);
+    result.armored = m_summary.armored;
+    if (m_summary.status != AgeStatus::Ok)
+        return failed(result, m_summary.status, m_summary.detail);
     FileKey fileKey;
-    QByteArray header;
-    if (const auto failure = openHeader(input, keys, result, fileKey, header))
+    if (const auto failure = openHeader(m_header->header, keys, result, fileKey))
         return failed(result, failure->status, failure->detail);
-    return decryptPayload(input, &out, fileKey, result);
+    return decryptPayload(*m_input, &out, fileKey, result);
+}
+
+AgeDecryptResult AgeReader::decryptAuthenticatedFirst(QIODevice &out, const AgeDecryptKeys &keys)
+{
+    if (m_in.isSequential())
+        return decrypt(out, keys);
+    AgeDecryptResult result;
+    result.armored = m_summary.armored;
+    if (m_summary.status != AgeStatus::Ok)
+        return failed(result, m_summary.status, m_summary.detail);
+    FileKey fileKey;
+    if (const auto failure = openHeader(m_header->header, keys, result, fileKey))
+        return failed(result, failure->status, failure->detail);
+    result = decryptPayload(*m_input, nullptr, fileKey, result);
+    if (result.status != AgeStatus::Ok)
+        return result;
+    // The second pass derives no key again: the header must be the one the file key came from.
+    const QByteArray header = m_header->header.macInput + m_header->header.mac;
+    if (!m_in.seek(m_start))
+        return failed(result, AgeStatus::ReadError, m_in.errorString());
+    m_input = std::make_unique<AgeInput>(m_in, m_summary.armored);
+    const AgeHeaderRead again = readAgeHeader(*m_input);
+    if (again.error != AgeHeaderError::None || again.header.macInput + again.header.mac != header)
+        return failed(result, AgeStatus::HeaderFailure, QStringLiteral("the file changed while it was read"));
+    return decryptPayload(*m_input, &out, fileKey, result);
+}
+
+AgeDecryptResult decryptAge(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
+{
+    return AgeReader(in, keys.format).decrypt(out, keys);
 }
 
 AgeDecryptResult decryptAgeAuthenticatedFirst(QIODevice &in, QIODevice &out, const AgeDecryptKeys &keys)
 {
-    if (in.isSequential())
-        return decryptAge(in, out, keys);
-    const qint64 start = in.pos();
-    AgeDecryptResult result;
-    if (!resolveArmor(in, keys.format, result.armored))
-        return failed(result, AgeStatus::NotAge, QStringLiteral("not an age file"));
-    FileKey fileKey;
-    QByteArray header;
-    {
-        AgeInput input(in, result.armored);
-        if (const auto failure = openHeader(input, keys, result, fileKey, header))
-            return failed(result, failure->status, failure->detail);
-        result = decryptPayload(input, nullptr, fileKey, result);
-        if (result.status != AgeStatus::Ok)
-            return result;
-    }
-    // The second pass derives no key again: the header must be the one the file key came from.
-    if (!in.seek(start))
-        return failed(result, AgeStatus::ReadError, in.errorString());
-    AgeInput input(in, result.armored);
-    const AgeHeaderRead again = readAgeHeader(input);
-    if (again.error != AgeHeaderError::None || again.header.macInput + again.header.mac != header)
-        return failed(result, AgeStatus::HeaderFailure, QStringLiteral("the file changed while it was read"));
-    return decryptPayload(input, &out, fileKey, result);
+    return AgeReader(in, keys.format).decryptAuthenticatedFirst(out, keys);
 }
 
 AgeEncryptResult encryptAge(QIODevice &in, QIODevice &out, const AgeEncryptRequest &request)
@@ -485,44 +521,5 @@ QString ageStatusText(AgeStatus status)
 
 AgeHeaderSummary summarizeAge(QIODevice &in)
 {
-    AgeHeaderSummary summary;
-    const AgeProbe probe = probeAge(in);
-    summary.armored = probe.armored;
-    if (!probe.isAge) {
-        summary.detail = QStringLiteral("not an age file");
-        return summary;
-    }
-    AgeInput input(in, probe.armored);
-    const AgeHeaderRead read = readAgeHeader(input);
-    summary.detail = read.detail;
-    switch (read.error) {
-    case AgeHeaderError::None:
-        break;
-    case AgeHeaderError::NotAge:
-        return summary;
-    case AgeHeaderError::UnsupportedVersion:
-        summary.status = AgeStatus::UnsupportedVersion;
-        return summary;
-    case AgeHeaderError::Malformed:
-        summary.status = AgeStatus::HeaderFailure;
-        return summary;
-    case AgeHeaderError::Input:
-        summary.status = inputStatus(input);
-        return summary;
-    }
-    if (const auto failure = checkStanzas(read.header.stanzas, 64)) {
-        summary.status = failure->status;
-        summary.detail = failure->detail;
-        return summary;
-    }
-    summary.status = AgeStatus::Ok;
-    for (const AgeStanza &stanza : read.header.stanzas) {
-        if (isType(stanza, "scrypt"))
-            summary.scryptWorkFactor = *parseWorkFactor(stanza.args[2]);
-        else if (isType(stanza, "X25519"))
-            ++summary.x25519Stanzas;
-        else
-            summary.otherTypes.append(stanza.args.front());
-    }
-    return summary;
+    return AgeReader(in).summary();
 }

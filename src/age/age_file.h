@@ -7,9 +7,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class AgeInput;
 class QIODevice;
+struct AgeHeaderRead;
 
 // age-encryption.org/v1 files (https://c2sp.org/age): the scrypt recipient (a passphrase, alone
 // in its header) and X25519 recipients (one or more keys), binary or in the ASCII armour.
@@ -60,8 +63,16 @@ struct AgeDecryptKeys
     std::optional<QByteArray> passphrase; // UTF-8, as every age tool keys it
     QList<AgeIdentity> identities;
     int maxWorkFactor = AgeDefaultMaxWorkFactor;
+    // The most memory scrypt may take (see ageScryptMemoryBytes); 0: no bound but the work factor.
+    qint64 maxScryptMemory = 0;
     AgeFormat format = AgeFormat::Auto;
 };
+
+// What scrypt takes for a work factor: 128 r N bytes, r = 8, N = 2^workFactor.
+constexpr qint64 ageScryptMemoryBytes(int workFactor)
+{
+    return qint64(128) * 8 * (qint64(1) << workFactor);
+}
 
 struct AgeDecryptResult
 {
@@ -128,3 +139,30 @@ struct AgeHeaderSummary
 };
 // Reads the header only; needs no key and checks no MAC.
 [[nodiscard]] AgeHeaderSummary summarizeAge(QIODevice &in);
+
+// One age input read front to back once: the header when constructed (no key needed), then the
+// payload with the keys the header asks for. A pipe or a terminal serves as well as a file, so
+// the keys can be chosen by the header without reading it twice.
+class AgeReader
+{
+public:
+    explicit AgeReader(QIODevice &in, AgeFormat format = AgeFormat::Auto);
+    ~AgeReader();
+    AgeReader(const AgeReader &) = delete;
+    AgeReader &operator=(const AgeReader &) = delete;
+
+    // Ok when the header parsed; its stanzas are then checked against no work-factor limit.
+    const AgeHeaderSummary &summary() const { return m_summary; }
+    // The payload into out, as decryptAge writes it. Once per reader.
+    [[nodiscard]] AgeDecryptResult decrypt(QIODevice &out, const AgeDecryptKeys &keys);
+    // As decryptAgeAuthenticatedFirst: out gets nothing before the whole payload authenticated
+    // (a sequential input is decrypted as decrypt does).
+    [[nodiscard]] AgeDecryptResult decryptAuthenticatedFirst(QIODevice &out, const AgeDecryptKeys &keys);
+
+private:
+    QIODevice &m_in;
+    qint64 m_start = 0;
+    std::unique_ptr<AgeInput> m_input;
+    std::unique_ptr<AgeHeaderRead> m_header;
+    AgeHeaderSummary m_summary;
+};

@@ -3,6 +3,7 @@
 #include "age/age_bech32.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <cstring>
 
@@ -99,6 +100,40 @@ QList<AgeIdentity> parseAgeIdentities(QByteArrayView text, QString *error)
 QList<AgeRecipient> parseAgeRecipients(QByteArrayView text, QString *error)
 {
     return parseLines<AgeRecipient>(text, error, &AgeRecipient::parse, "an age recipient (age1...)");
+}
+
+QList<AgeIdentity> readAgeIdentityFile(const QString &path, QString *error, bool *readFailed)
+{
+    constexpr qint64 MaxKeyFileBytes = 1024 * 1024;
+    if (readFailed)
+        *readFailed = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return {};
+    }
+    QByteArray text(MaxKeyFileBytes + 1, Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < text.size()) {
+        const qint64 got = file.read(text.data() + size, text.size() - size);
+        if (got < 0) {
+            *error = file.errorString();
+            secureWipe(text.data(), size_t(size));
+            return {};
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (readFailed)
+        *readFailed = false;
+    QList<AgeIdentity> identities;
+    if (size > MaxKeyFileBytes)
+        *error = QStringLiteral("longer than 1 MiB: not a key file");
+    else
+        identities = parseAgeIdentities(QByteArrayView(text.constData(), size), error);
+    secureWipe(text.data(), size_t(size));
+    return identities;
 }
 
 QByteArray formatAgeIdentityFile(const AgeIdentity &identity)

@@ -35,5 +35,11 @@ struct AgeIdentity
 QList<AgeIdentity> parseAgeIdentities(QByteArrayView text, QString *error);
 QList<AgeRecipient> parseAgeRecipients(QByteArrayView text, QString *error);
 
+// The identities of a key file (as age-keygen writes it), read unbuffered into one buffer that
+// is wiped, so the only copy of the keys is the result. A file past 1 MiB is no key file.
+// Empty on failure, with error set and readFailed telling a read failure from a file that holds
+// no valid identity.
+QList<AgeIdentity> readAgeIdentityFile(const QString &path, QString *error, bool *readFailed = nullptr);
+
 // What age-keygen writes: the creation time, the public key as a comment, the identity.
 QByteArray formatAgeIdentityFile(const AgeIdentity &identity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "age/age_keys.h"
 #include "document/doc_types.h"
 
 #include <QMdiSubWindow>
@@ -49,8 +50,10 @@ public:
     std::uint16_t Version = 0;
     quint32 Menu_Handle = 0;
     std::uint32_t ColorBackText = DefaultColorBackText;
-    // The document lives in an age file and is saved back to one, under KeyPass.
+    // The document lives in an age file and is saved back to one, under KeyPass, or to the
+    // recipients of AgeIdentities when a key opened it.
     bool AgeDocument = false;
+    QList<AgeIdentity> AgeIdentities;
 
     // Controls.
     RichEdit *RzRichEdit1 = nullptr;

@@ -120,6 +120,7 @@ bool OutputFile::open(QIODevice::OpenMode extra)
         m_error = replacement->errorString();
         return false;
     }
+    m_partial = std::make_unique<InterruptSignal::PartialFile>(replacement->temporaryPath());
     m_replacement = std::move(replacement);
     return true;
 }
@@ -139,6 +140,7 @@ bool OutputFile::commit()
     if (!ok)
         m_error = m_replacement->errorString();
     m_replacement.reset();
+    m_partial.reset();
     return ok;
 }
 
@@ -147,6 +149,7 @@ void OutputFile::discard()
     m_done = true;
     m_streamDevice.reset();
     m_replacement.reset(); // an uncommitted replacement removes its temporary file
+    m_partial.reset();
 }
 
 QString OutputFile::errorString() const

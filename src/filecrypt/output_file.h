@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/interrupt_signal.h"
+
 #include <QFileDevice>
 #include <QString>
 
@@ -88,6 +90,7 @@ private:
     OutputTarget m_target;
     std::unique_ptr<SystemFile> m_streamDevice;
     std::unique_ptr<FileReplacement> m_replacement;
+    std::unique_ptr<InterruptSignal::PartialFile> m_partial; // removed if a signal ends the process
     QString m_error;
     bool m_stream = false;
     bool m_done = false;

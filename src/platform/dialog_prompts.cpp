@@ -3,12 +3,18 @@
 #include "platform/file_dialog_look.h"
 #include "platform/font_dialog.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -103,6 +109,37 @@ std::optional<FontChoice> DialogPrompts::chooseFont(const FontChoice &initial)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
+}
+
+bool DialogPrompts::waitForWork(const QString &text, const QFuture<void> &work)
+{
+    QFutureWatcher<void> watcher;
+    // Work done within a moment shows no window that would only flash.
+    {
+        QEventLoop moment;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &moment, &QEventLoop::quit);
+        QTimer::singleShot(300, &moment, &QEventLoop::quit);
+        watcher.setFuture(work);
+        if (!work.isFinished())
+            moment.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (work.isFinished())
+        return true;
+    QProgressDialog dialog(text, QString(), 0, 0, m_parent);
+    dialog.setWindowTitle(QApplication::applicationDisplayName());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAccessibleName(text);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
+    cancel->setAccessibleName(cancel->text());
+    dialog.setCancelButton(cancel);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumWidth(320);
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &dialog, &QDialog::accept);
+    if (work.isFinished()) // between the check and the connection
+        return true;
+    dialog.exec();
+    return work.isFinished() && !dialog.wasCanceled();
 }
 
 bool DialogPrompts::printerSetup(QPrinter &printer)

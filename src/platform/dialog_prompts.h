@@ -16,6 +16,7 @@ public:
     std::optional<FileDialogAnswer> saveFileName(const FileDialogRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
+    bool waitForWork(const QString &text, const QFuture<void> &work) override;
     bool printerSetup(QPrinter &printer) override;
     bool pageSetup(QPrinter &printer) override;
 

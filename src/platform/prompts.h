@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -100,6 +101,11 @@ public:
 
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
+
+    // Waits, modally, for work running on another thread, showing text, a busy bar and a cancel
+    // button. True once the work finished; false when the user gave up waiting first (the work
+    // is then left to end on its own).
+    virtual bool waitForWork(const QString &text, const QFuture<void> &work) = 0;
 
     // The printer selection and the page set-up dialogs work on the printer they are given.
     virtual bool printerSetup(QPrinter &printer) = 0;

@@ -4,6 +4,7 @@
 #include "crypto/secure_wipe.h"
 #include "filecrypt/output_file.h"
 #include "platform/settings_store.h"
+#include "platform/system_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,7 +83,8 @@ void AgeFileJob::start()
     std::shared_ptr<Shared> shared = m_shared;
     // Read here: the settings are not for the worker to open.
     const int maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
-    QThread *worker = QThread::create([shared, maxWorkFactor] {
+    const qint64 maxScryptMemory = physicalMemoryBytes() / 2;
+    QThread *worker = QThread::create([shared, maxWorkFactor, maxScryptMemory] {
         QString error;
         bool wrongPassphrase = false;
         QFile source(shared->source);
@@ -106,6 +108,7 @@ void AgeFileJob::start()
                 AgeDecryptKeys keys;
                 keys.passphrase = shared->passphrase;
                 keys.maxWorkFactor = maxWorkFactor;
+                keys.maxScryptMemory = maxScryptMemory;
                 const AgeDecryptResult result = decryptAge(reader, output.device(), keys);
                 secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
                 status = result.status;

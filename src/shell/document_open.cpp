@@ -12,7 +12,6 @@
 #include "platform/codepage.h"
 #include "platform/path_shortening.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
 #include "shell/viewtext.h"
 
 #include <QAction>
@@ -55,39 +54,6 @@ bool tooShortForStyleBlock(qint64 fileSize)
 }
 
 } // namespace
-
-// The password loop of an age document, as for a container: a wrong passphrase asks again,
-// unless the last accepted one is to be used without asking.
-bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password, QByteArray &payload)
-{
-    Prompts &prompts = m_view.prompts();
-    const bool reuse = m_view.MenuShowPassword->isChecked();
-    for (;;) {
-        if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
-            if (askPassword(false) != int(ModalResult::Ok))
-                return false;
-        }
-        password = m_view.FmInputPassword->MPResult;
-        AgeDecryptKeys keys;
-        keys.passphrase = password.toUtf8();
-        keys.maxWorkFactor = SettingsStore::readAgeMaxWorkFactor();
-        AgeFileRead read = readAgeFile(path, keys);
-        secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
-        if (read.result.status == AgeStatus::NoMatch) {
-            prompts.error(QStringLiteral("Не верный пароль."));
-            if (reuse)
-                return false;
-            continue;
-        }
-        if (read.result.status != AgeStatus::Ok) {
-            prompts.error(QStringLiteral("Ошибка при открытии файла: ") + path,
-                          ageStatusText(read.result.status));
-            return false;
-        }
-        payload = std::move(read.payload);
-        return true;
-    }
-}
 
 void DocumentWorkflows::setTextMode(TFmEditWindow &window, bool plainText)
 {
@@ -171,9 +137,10 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
     TFmEditWindow *window = nullptr;
     try {
         QString password;
+        QList<AgeIdentity> identities;
         DocContainerContent content;
         if (age) {
-            if (!readAgeDocument(NMFile, password, content.payload))
+            if (!readAgeDocument(NMFile, password, identities, content.payload))
                 return;
         } else if (container) {
             const bool reuse = m_view.MenuShowPassword->isChecked();
@@ -223,6 +190,7 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         window->KeyPass = password;
         window->Version = container ? std::uint16_t(content.version) : age ? DocContainer::CurrentVersion : 0;
         window->AgeDocument = age;
+        window->AgeIdentities = identities;
         window->Type_Doc = type;
         const bool plainText = type == TType_doc::TxT || type == TType_doc::CrpTxT;
         setTextMode(*window, plainText);

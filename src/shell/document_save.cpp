@@ -74,6 +74,12 @@ MessageRequest question(const QString &text, const QStringList &buttons)
     return attentionQuestion(MessageIcon::Warning, text, buttons, 0, 2);
 }
 
+// An age document opened with a key is saved to that key's recipient: no password is asked.
+bool savedToAgeKey(const TFmEditWindow &window)
+{
+    return window.AgeDocument && !window.AgeIdentities.isEmpty();
+}
+
 // An older structure can be kept only for a version the reader takes without a style block.
 int writableOlderVersion(int version)
 {
@@ -145,7 +151,13 @@ QString DocumentWorkflows::writeAge(TFmEditWindow &window, const QString &path)
 {
     QByteArray payload = window.RzRichEdit1->saveToData(CodePage::ansi());
     AgeEncryptRequest request;
-    request.passphrase = window.KeyPass.toUtf8();
+    const bool toKey = savedToAgeKey(window);
+    if (toKey) {
+        for (const AgeIdentity &identity : window.AgeIdentities)
+            request.recipients.append(identity.recipient());
+    } else {
+        request.passphrase = window.KeyPass.toUtf8();
+    }
     QByteArray bytes;
     QString error;
     {
@@ -164,16 +176,21 @@ QString DocumentWorkflows::writeAge(TFmEditWindow &window, const QString &path)
         QBuffer out(&check);
         out.open(QIODevice::WriteOnly);
         AgeDecryptKeys keys;
-        keys.passphrase = request.passphrase;
+        if (toKey)
+            keys.identities = window.AgeIdentities;
+        else
+            keys.passphrase = request.passphrase;
         const AgeDecryptResult read = decryptAge(in, out, keys);
         const bool same = read.status == AgeStatus::Ok && check == payload;
         secureWipe(check.data(), size_t(check.size()));
-        secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
+        if (keys.passphrase)
+            secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
         error = same ? VerifiedWrite::writeFile(path, bytes)
                      : QStringLiteral("Записанный документ не читается так, как был записан.");
     }
     secureWipe(payload.data(), size_t(payload.size()));
-    secureWipe(request.passphrase->data(), size_t(request.passphrase->size()));
+    if (request.passphrase)
+        secureWipe(request.passphrase->data(), size_t(request.passphrase->size()));
     return error;
 }
 
@@ -185,7 +202,7 @@ QString DocumentWorkflows::writePlain(TFmEditWindow &window, const QString &path
 void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
 {
     Prompts &prompts = m_view.prompts();
-    if (m_view.Shifr && !obtainWritePassword(EditWindow))
+    if (m_view.Shifr && !savedToAgeKey(EditWindow) && !obtainWritePassword(EditWindow))
         return;
 
     int filterIndex = m_saveFilterIndex;
@@ -223,8 +240,9 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
             path = withExtension(path, QString::fromUtf16(type.extension));
             EditWindow.Type_Doc = type.type;
             EditWindow.AgeDocument = false;
+            EditWindow.AgeIdentities.clear();
         } else if (filterIndex == AgeType) {
-            if (!obtainWritePassword(EditWindow))
+            if (!savedToAgeKey(EditWindow) && !obtainWritePassword(EditWindow))
                 return;
             m_view.setEncryptionMode(true);
             if (!path.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive))
@@ -248,7 +266,7 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
 
     EditWindow.NameFile = path;
     if (EditWindow.AgeDocument) {
-        if (!obtainWritePassword(EditWindow))
+        if (!savedToAgeKey(EditWindow) && !obtainWritePassword(EditWindow))
             return;
         if (const QString error = writeAge(EditWindow, path); !error.isEmpty()) {
             prompts.error(QStringLiteral("Ошибка ввода/вывода"), error);
@@ -314,7 +332,7 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
     // An age document goes back to age whatever its name says: the type refusals concern the
     // program's own kinds of file.
     if (WinEdit.AgeDocument) {
-        if (!obtainWritePassword(WinEdit))
+        if (!savedToAgeKey(WinEdit) && !obtainWritePassword(WinEdit))
             return;
         if (const QString error = writeAge(WinEdit, name); !error.isEmpty()) {
             prompts.error(ioError, error);

@@ -2,7 +2,10 @@
 
 #include "shell/document_commands.h"
 
+#include "age/age_keys.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class TFmViewText;
@@ -46,7 +49,11 @@ private:
     QString writePlain(TFmEditWindow &window, const QString &path);
 
     QString writeAge(TFmEditWindow &window, const QString &path);
-    bool readAgeDocument(const QString &path, QString &password, QByteArray &payload);
+    // An age document's payload: with the password (checked on a worker while a progress waits),
+    // or, for one encrypted to keys, with the identities of a key file the user chooses.
+    bool readAgeDocument(const QString &path, QString &password, QList<AgeIdentity> &identities,
+                         QByteArray &payload);
+    bool readAgeDocumentWithKey(const QString &path, QList<AgeIdentity> &identities, QByteArray &payload);
 
     void setTextMode(TFmEditWindow &window, bool plainText);
     void showDocumentMap(TFmEditWindow &window, bool plainText);

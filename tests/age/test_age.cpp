@@ -133,6 +133,39 @@ private slots:
         QVERIFY(!lines.last().isEmpty() && lines.last().size() <= 64 && lines.last().size() % 4 == 0);
     }
 
+    // RFC 7468's whitespace, vertical tab and form feed included, may stand around the armour,
+    // never inside it.
+    void armourWhitespace_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("vertical tab and form feed around")
+            << QByteArray("\v\f \t\r\n") << QByteArray("\f\v\n\v") << true;
+        QTest::newRow("form feed only before") << QByteArray("\f") << QByteArray() << true;
+        QTest::newRow("vertical tab only after") << QByteArray() << QByteArray("\v") << true;
+        QTest::newRow("other control before") << QByteArray("\x1c") << QByteArray() << false;
+    }
+    void armourWhitespace()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, opens);
+        QByteArray plain;
+        const QByteArray sealed = before + encrypt("spaced out", passphraseRequest(true)) + after;
+        QBuffer probeIn;
+        probeIn.setData(sealed);
+        probeIn.open(QIODevice::ReadOnly);
+        QCOMPARE(probeAge(probeIn).isAge, opens);
+        QCOMPARE(decrypt(sealed, passphraseKeys(), &plain).status, opens ? AgeStatus::Ok : AgeStatus::NotAge);
+        QCOMPARE(plain, opens ? QByteArray("spaced out") : QByteArray());
+
+        // Inside the armour a line break stays a line break and nothing else.
+        QByteArray inside = encrypt("spaced out", passphraseRequest(true));
+        inside.insert(inside.indexOf('\n') + 1, '\v');
+        QCOMPARE(decrypt(inside, passphraseKeys()).status, AgeStatus::ArmorFailure);
+    }
+
     void wrongKeys()
     {
         const QByteArray byPassphrase = encrypt("text", passphraseRequest(false));

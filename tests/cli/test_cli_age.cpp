@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 const QString Passphrase = QStringLiteral("age пароль");
@@ -336,6 +338,91 @@ private slots:
         QVERIFY(!QFileInfo::exists(cli.path(QStringLiteral("none.age"))));
     }
 
+    void streamInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("armored");
+        QTest::addColumn<bool>("byIdentity");
+        QTest::newRow("- binary") << QStringLiteral("-") << false << false;
+        QTest::newRow("- armoured") << QStringLiteral("-") << true << false;
+        QTest::newRow("- identity") << QStringLiteral("-") << false << true;
+        QTest::newRow("/dev/stdin") << QStringLiteral("/dev/stdin") << false << false;
+        QTest::newRow("/dev/fd/0 armoured") << QStringLiteral("/dev/fd/0") << true << false;
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << false << false;
+        QTest::newRow("FIFO identity") << QStringLiteral("fifo") << true << true;
+    }
+    // As age -d does: a pipe or a FIFO is read once, its header telling which keys to ask for.
+    void streamInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, armored);
+        QFETCH(bool, byIdentity);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const QByteArray payload = multiChunkPayload();
+        QStringList encrypt = {QStringLiteral("file-encrypt"), cli.writeFile(QStringLiteral("p"), payload),
+                               QStringLiteral("--format"),     QStringLiteral("age"),
+                               QStringLiteral("-o"),           cli.path(QStringLiteral("sealed"))};
+        QStringList keys = {QStringLiteral("--password-file"), pw};
+        if (byIdentity) {
+            const AgeKey key = makeKey(cli, QStringLiteral("key.txt"));
+            encrypt << QStringLiteral("--recipient") << key.recipient;
+            keys = {QStringLiteral("--identity"), key.identityFile};
+        } else {
+            encrypt << keys;
+        }
+        if (armored)
+            encrypt << QStringLiteral("--armor");
+        QCOMPARE(cli.run(encrypt).exitCode, 0);
+        const QByteArray sealed = cli.readFile(QStringLiteral("sealed"));
+
+        const QStringList decrypt = QStringList{QStringLiteral("file-decrypt"), input, QStringLiteral("-o"),
+                                                cli.path(QStringLiteral("out"))}
+                                    << keys;
+        CliRunner::Result r;
+        if (input == QLatin1String("fifo")) {
+            const QByteArray fifo = QFile::encodeName(cli.path(input));
+            QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+            std::thread writer([&] {
+                QFile end(QString::fromLocal8Bit(fifo));
+                if (end.open(QIODevice::WriteOnly))
+                    end.write(sealed);
+            });
+            r = cli.run(decrypt);
+            writer.join();
+        } else {
+            r = cli.run(decrypt, sealed);
+        }
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(cli.readFile(QStringLiteral("out")), payload);
+
+        if (input.startsWith(QLatin1String("/dev/"))) {
+            // info reads the header from the stream too.
+            r = cli.run({QStringLiteral("info"), input}, sealed);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(QJsonDocument::fromJson(r.out).object()[QStringLiteral("armored")].toBool(), armored);
+        }
+    }
+
+    // What is not age cannot be read from a pipe (the format commands seek); said plainly, and
+    // "-" is told in the help.
+    void streamInputNotAge()
+    {
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const auto r =
+            cli.run({QStringLiteral("doc-decrypt"), QStringLiteral("-"), QStringLiteral("--password-file"),
+                     pw, QStringLiteral("-o"), QStringLiteral("-")},
+                    QByteArray("CRPDOCv35") + QByteArray(100, 'x'));
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(r.err, QByteArray("quorvel-cli: -: only an age file is read from a pipe or terminal; give "
+                                   "other files by name\n"));
+        const QByteArray help = cli.run({QStringLiteral("file-decrypt"), QStringLiteral("--help")}).out;
+        QVERIFY(help.contains("\"-\" (standard input)"));
+        QVERIFY(help.contains("256 KiB"));
+    }
+
     void documents_data()
     {
         QTest::addColumn<bool>("withKey");
@@ -528,6 +615,32 @@ private slots:
                      QStringLiteral("--password-file"), pw, QStringLiteral("-o"), QStringLiteral("-")});
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.out, exitCode == 0 ? QByteArray("text") : QByteArray());
+    }
+
+    // A work factor within the setting but needing more than half the memory (2^30: 1 TiB) is
+    // refused before the password is asked (none could be read here).
+    void scryptMemoryBound()
+    {
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        QCOMPARE(cli.run({QStringLiteral("doc-encrypt"), cli.writeFile(QStringLiteral("d"), "text"),
+                          QStringLiteral("--format"), QStringLiteral("age"),
+                          QStringLiteral("--password-file"), pw})
+                     .exitCode,
+                 0);
+        QByteArray file = cli.readFile(QStringLiteral("d.age"));
+        const qsizetype line = file.indexOf("-> scrypt ");
+        const qsizetype factor = file.indexOf(" 18\n", line);
+        QVERIFY(line > 0 && factor > line);
+        file.replace(factor, 4, " 30\n");
+        cli.writeFile(QStringLiteral("d.age"), file);
+        QVERIFY(QDir().mkpath(cli.path(QStringLiteral("config/Quorvel"))));
+        cli.writeFile(QStringLiteral("config/Quorvel/quorvel.ini"), "[General]\nAgeMaxWorkFactor=30\n");
+        const auto r = cli.run({QStringLiteral("doc-decrypt"), cli.path(QStringLiteral("d.age")),
+                                QStringLiteral("-o"), QStringLiteral("-")});
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.err.contains("the scrypt work factor 30 needs 1048576 MiB of memory, more than half"),
+                 r.err.constData());
     }
 
     void usageErrors_data()

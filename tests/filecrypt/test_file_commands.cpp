@@ -270,12 +270,23 @@ private slots:
         QCOMPARE(filesIn(cli), QStringList{QStringLiteral("big.iso")});
     }
 
-    // Ctrl+C during the transfer removes the partial output and exits with 130.
+    void interruptRemovesPartialOutput_data()
+    {
+        QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("the terminal gone") << int(SIGHUP);
+#endif
+    }
+    // Ctrl+C (or a request to end) during the transfer removes the partial output and exits
+    // with 130.
     void interruptRemovesPartialOutput()
     {
 #ifndef Q_OS_UNIX
-        QSKIP("sends SIGINT");
+        QSKIP("sends signals");
 #else
+        QFETCH(int, signal);
         CliRunner cli;
         cli.passwordFile(Password);
         QFile big(cli.path(QStringLiteral("big.bin")));
@@ -297,7 +308,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bytesWritten(pid) > (1 << 20) || process.state() != QProcess::Running,
                                  30000);
         QCOMPARE(process.state(), QProcess::Running);
-        ::kill(pid_t(pid), SIGINT);
+        ::kill(pid_t(pid), signal);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 130);

@@ -25,6 +25,7 @@ public:
         Font,
         PrinterSetup,
         PageSetup,
+        Progress,
     };
 
     struct Shown
@@ -38,6 +39,7 @@ public:
         MessageIcon icon = MessageIcon::Information;
         FileDialogRequest fileRequest;
         QString details;
+        bool workDoneBeforeWaiting = false; // a progress: the work had ended before it was shown
     };
 
     using DialogAnswer = std::function<int(QDialog &)>;
@@ -70,6 +72,10 @@ public:
         a.printer = std::move(act);
         push(std::move(a));
     }
+
+    // The user at a progress window: cancels it (false) or waits until the work ends (true).
+    // With no such answer queued next, the user waits: a progress asks nothing.
+    void answerProgress(bool wait) { push(Answer(Kind::Progress, wait ? 0 : Dismissed)); }
 
     const QList<Shown> &shown() const { return m_shown; }
     // What the font dialog was last opened with.
@@ -132,6 +138,19 @@ public:
         m_shown.append({Kind::Font, {}, initial.family, {}, -1, -1, {}, {}, {}});
         const auto a = next(Kind::Font, QStringLiteral("font dialog"));
         return a ? a->font : std::nullopt;
+    }
+
+    bool waitForWork(const QString &text, const QFuture<void> &work) override
+    {
+        m_shown.append({Kind::Progress, {}, text, {}, -1, -1, {}, {}, {}, work.isFinished()});
+        if (!m_answers.empty() && m_answers.front().kind == Kind::Progress) {
+            const bool wait = m_answers.front().button == 0;
+            m_answers.pop_front();
+            if (!wait)
+                return false;
+        }
+        QFuture<void>(work).waitForFinished();
+        return true;
     }
 
     bool printerSetup(QPrinter &printer) override { return printerDialog(Kind::PrinterSetup, printer); }
