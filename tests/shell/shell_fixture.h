@@ -10,6 +10,7 @@
 #include "shell/viewtext.h"
 #include "support/scripted_prompts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -105,4 +106,35 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A main window whose document workflows really run, over a folder of files of the test's own.
+class DocumentFolderFixture : public ShellFixture
+{
+public:
+    DocumentFolderFixture() { start({}, false); }
+
+    DocumentWorkflows &docs() { return window->workflows(); }
+    QString path(const QString &name) const { return m_files.filePath(name); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write a fixture");
+        return file.fileName();
+    }
+
+    // What the file holds; "<missing>" where there is none, so that it never equals content.
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    TFmEditWindow *active() const { return window->activeEditWindow(); }
+    QString activeText() const { return active() ? active()->RzRichEdit1->toPlainText() : QString(); }
+
+private:
+    QTemporaryDir m_files;
 };

@@ -28,21 +28,9 @@ QByteArray sealed(const QByteArray &plain, const AgeEncryptRequest &request)
     return bytes;
 }
 
-class AgeFixture : public ShellFixture
+class AgeFixture : public DocumentFolderFixture
 {
 public:
-    AgeFixture() { start({}, false); }
-    DocumentWorkflows &docs() { return window->workflows(); }
-    QString path(const QString &name) const { return m_files.filePath(name); }
-    QString write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return file.fileName();
-    }
-    TFmEditWindow *active() const { return window->activeEditWindow(); }
-    QString activeText() const { return active() ? active()->RzRichEdit1->toPlainText() : QString(); }
     QList<ScriptedPrompts::Kind> kinds() const
     {
         QList<ScriptedPrompts::Kind> kinds;
@@ -50,9 +38,6 @@ public:
             kinds.append(shown.kind);
         return kinds;
     }
-
-private:
-    QTemporaryDir m_files;
 };
 
 using Kind = ScriptedPrompts::Kind;
@@ -72,7 +57,7 @@ private slots:
         AgeEncryptRequest request;
         request.passphrase = QStringLiteral("пароль").toUtf8();
         request.workFactor = 18;
-        const QString file = f.write(QStringLiteral("doc.age"), sealed("Текст", request));
+        const QString file = f.writeFile(QStringLiteral("doc.age"), sealed("Текст", request));
         f.answerPassword(QStringLiteral("не тот"));
         f.prompts.answerMessage(0);
         f.answerPassword(QStringLiteral("пароль"));
@@ -95,7 +80,7 @@ private slots:
         AgeEncryptRequest request;
         request.passphrase = QByteArray("pw");
         request.workFactor = 18;
-        const QString file = f.write(QStringLiteral("doc.age"), sealed("x", request));
+        const QString file = f.writeFile(QStringLiteral("doc.age"), sealed("x", request));
         f.answerPassword(QStringLiteral("pw"));
         f.prompts.answerProgress(false);
         f.docs().OpenFile(file);
@@ -136,7 +121,7 @@ private slots:
         QByteArray bytes = sealed("x", request);
         const qsizetype line = bytes.indexOf("-> scrypt ");
         bytes.replace(bytes.indexOf(" 10\n", line), 4, " " + factor + '\n');
-        const QString file = f.write(QStringLiteral("doc.age"), bytes);
+        const QString file = f.writeFile(QStringLiteral("doc.age"), bytes);
         f.prompts.answerMessage(0);
         f.docs().OpenFile(file);
         QVERIFY(f.prompts.allAnswered());
@@ -155,10 +140,10 @@ private slots:
         const AgeIdentity other = *AgeIdentity::generate();
         AgeEncryptRequest request;
         request.recipients = {identity.recipient()};
-        const QString file = f.write(QStringLiteral("doc.age"), sealed("По ключу", request));
-        const QString key = f.write(QStringLiteral("key.txt"), formatAgeIdentityFile(identity));
-        const QString wrongKey = f.write(QStringLiteral("other.txt"), formatAgeIdentityFile(other));
-        const QString notKey = f.write(QStringLiteral("notes.txt"), "just notes\n");
+        const QString file = f.writeFile(QStringLiteral("doc.age"), sealed("По ключу", request));
+        const QString key = f.writeFile(QStringLiteral("key.txt"), formatAgeIdentityFile(identity));
+        const QString wrongKey = f.writeFile(QStringLiteral("other.txt"), formatAgeIdentityFile(other));
+        const QString notKey = f.writeFile(QStringLiteral("notes.txt"), "just notes\n");
 
         for (const QString &chosen : {wrongKey, notKey, key}) {
             f.prompts.answerMessage(0);
@@ -202,7 +187,7 @@ private slots:
         AgeFixture f;
         AgeEncryptRequest request;
         request.recipients = {AgeIdentity::generate()->recipient()};
-        const QString file = f.write(QStringLiteral("doc.age"), sealed("x", request));
+        const QString file = f.writeFile(QStringLiteral("doc.age"), sealed("x", request));
         f.prompts.answerMessage(1);
         f.docs().OpenFile(file);
         QVERIFY(f.prompts.allAnswered());

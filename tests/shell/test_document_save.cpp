@@ -65,28 +65,9 @@ struct stat statOf(const QString &path)
 #endif
 
 // A main window with a folder of documents; one container, doc.rtfcrp, opened and edited.
-class SaveFixture : public ShellFixture
+class SaveFixture : public DocumentFolderFixture
 {
 public:
-    SaveFixture() { start({}, false); }
-
-    DocumentWorkflows &docs() { return window->workflows(); }
-    QString path(const QString &name) const { return m_files.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return file.fileName();
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     QStringList files(const QString &folder = QString()) const
     {
         return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -102,9 +83,6 @@ public:
     }
 
     bool modified() const { return window->activeEditWindow()->RzRichEdit1->isModified(); }
-
-private:
-    QTemporaryDir m_files;
 };
 
 } // namespace

@@ -23,28 +23,9 @@ namespace {
 const QByteArray SimpleRtf = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil\\fcharset204 "
                                                "Tahoma;}}\\f0\\fs24 plain \\b bold\\b0\\par}");
 
-class DocumentFixture : public ShellFixture
+class DocumentFixture : public DocumentFolderFixture
 {
 public:
-    DocumentFixture() { start({}, false); }
-
-    DocumentWorkflows &docs() { return window->workflows(); }
-    QString path(const QString &name) const { return m_files.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return file.fileName();
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static QByteArray container(const QByteArray &payload, const QString &password, int olderVersion = 0,
                                 TType_doc type = TType_doc::Crp, bool showMap = false)
     {
@@ -70,17 +51,11 @@ public:
         return readDocContainer(in, CodePage::passphraseBytes(password, CodePage::ansi()), CodePage::ansi());
     }
 
-    TFmEditWindow *active() const { return window->activeEditWindow(); }
-    QString activeText() const { return active() ? active()->RzRichEdit1->toPlainText() : QString(); }
-
     // "Сохранить как" answered with a name and a file type.
     void answerSaveAs(const QString &name, int type)
     {
         prompts.answerFile(FileDialogAnswer{path(name), type});
     }
-
-private:
-    QTemporaryDir m_files;
 };
 
 } // namespace
@@ -564,7 +539,7 @@ private slots:
         QTest::addColumn<QByteArray>("tag");
         QTest::newRow("31, write") << 31 << 0 << QByteArray("CRPDOCv35");
         QTest::newRow("31, keep") << 31 << 1 << QByteArray("CRPDOCv31");
-        QTest::newRow("31, cancel") << 31 << 2 << QByteArray();
+        QTest::newRow("31, cancel") << 31 << 2 << QByteArray("<missing>");
         // A plain file carries version 0, which no reader takes as a structure.
         QTest::newRow("plain file, keep") << 0 << 1 << QByteArray("CRPDOCv35");
     }
@@ -595,7 +570,7 @@ private slots:
         QCOMPARE(question.buttons, (QStringList{QStringLiteral(" Записать "), QStringLiteral("Оставить"),
                                                 QStringLiteral("Отменить")}));
         QCOMPARE(f.readFile(QStringLiteral("out.rtfcrp")).left(9), tag);
-        if (!tag.isEmpty()) {
+        if (tag.startsWith("CRPDOC")) {
             const DocReadResult read =
                 DocumentFixture::readContainer(f.path(QStringLiteral("out.rtfcrp")), QStringLiteral("pw"));
             QCOMPARE(read.status, DocReadStatus::Ok);
