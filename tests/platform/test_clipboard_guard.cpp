@@ -165,39 +165,45 @@ private slots:
         QCOMPARE(cleared.size(), mode == QClipboard::Clipboard ? 1 : 0);
     }
 
-    // Whatever took the marked data's place stays, even when a countdown fires late.
+    // Whatever took the marked data's place stays, even when a countdown fires late or the
+    // change went unheard (another program's, where the desktop does not tell).
     void leavesWhatReplacedIt_data()
     {
-        QTest::addColumn<bool>("secretAgain");
-        QTest::newRow("other text") << false;
-        QTest::newRow("another marked copy") << true;
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("heard") << true;
+        QTest::newRow("unheard") << false;
     }
     void leavesWhatReplacedIt()
     {
-        QFETCH(bool, secretAgain);
+        QFETCH(bool, heard);
         Clock clock;
-        ClipboardGuard guard(30s, clock.factory());
-        QSignalSpy cleared(&guard, &ClipboardGuard::clipboardCleared);
+        auto guard = std::make_unique<ClipboardGuard>(30s, clock.factory());
+        QSignalSpy cleared(guard.get(), &ClipboardGuard::clipboardCleared);
         clipboard()->setMimeData(secretText(QStringLiteral("секрет")));
-        const std::function<void()> first = clock.running().first()->expired;
-
-        if (secretAgain)
-            clipboard()->setMimeData(secretText(QStringLiteral("второй")));
-        else
+        {
+            const QSignalBlocker deaf(heard ? nullptr : clipboard());
             clipboard()->setText(QStringLiteral("чужой"));
-        QCOMPARE(clock.running().size(), secretAgain ? 1 : 0);
-        QCOMPARE(clock.hands.first()->starts, secretAgain ? 2 : 1);
-        first();
-        if (secretAgain) {
-            // The same countdown started over for the new copy: it goes when that runs out.
-            QCOMPARE(clipboard()->text(), QString());
-            QCOMPARE(cleared.size(), 1);
-            return;
         }
+        QCOMPARE(clock.running().size(), heard ? 0 : 1);
+        clock.fireAll();
         QCOMPARE(clipboard()->text(), QStringLiteral("чужой"));
-        QVERIFY(!guard.clearNow());
+        QVERIFY(!guard->clearNow());
+        guard.reset();
         QCOMPARE(clipboard()->text(), QStringLiteral("чужой"));
         QCOMPARE(cleared.size(), 0);
+    }
+
+    // A new marked copy gets the whole interval again.
+    void aNewCopyStartsTheCountdownAgain()
+    {
+        Clock clock;
+        ClipboardGuard guard(30s, clock.factory());
+        clipboard()->setMimeData(secretText(QStringLiteral("первый")));
+        clipboard()->setMimeData(secretText(QStringLiteral("второй")));
+        QCOMPARE(clock.running().size(), 1);
+        QCOMPARE(clock.running().first()->starts, 2);
+        clock.fireAll();
+        QVERIFY(clipboard()->text().isEmpty());
     }
 
     void unmarkedDataIsLeftAlone()
