@@ -118,6 +118,8 @@ ClipboardGuard::ClipboardGuard(std::chrono::milliseconds clearAfter, CountdownFa
 
 ClipboardGuard::~ClipboardGuard()
 {
+    if (!qGuiApp)
+        return;
     disconnect(clipboard(), nullptr, this, nullptr);
     for (QClipboard::Mode mode : Modes)
         clearMode(mode);
