@@ -63,6 +63,12 @@ void RichEdit::changeEvent(QEvent *event)
         keepSelectionVisible();
 }
 
+QMimeData *RichEdit::createMimeDataFromSelection() const
+{
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    return m_selectionExport ? m_selectionExport(data) : data;
+}
+
 void RichEdit::setPlainTextMode(bool on)
 {
     m_plainTextMode = on;

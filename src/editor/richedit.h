@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class QMimeData;
 class QPrinter;
 
 // The editor's rich-edit control: what the editor window, the document map and the formatting
@@ -85,6 +86,11 @@ public:
     TextEncoding textEncoding() const { return m_textEncoding; }
     void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
 
+    // What the selection gives a copy, a cut, the X selection or a drag passes through this
+    // first; it may return other data in its place, which then owns what it was given.
+    using SelectionExport = std::function<QMimeData *(QMimeData *)>;
+    void setSelectionExport(SelectionExport exportData) { m_selectionExport = std::move(exportData); }
+
 signals:
     // 1-based, whenever the caret moves to another line or column.
     void caretLineColChanged(int line, int column);
@@ -109,6 +115,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void reportCaret();
@@ -124,4 +131,5 @@ private:
     TextEncoding m_textEncoding = TextEncoding::CodePage;
     int m_caretLine = 0;
     int m_caretColumn = 0;
+    SelectionExport m_selectionExport;
 };

@@ -77,6 +77,13 @@ void writeAutosave(bool enabled, int intervalSeconds)
     settings->setValue(Keys::AutosaveInterval, intervalSeconds);
 }
 
+int readClipboardClearSeconds()
+{
+    bool ok = false;
+    const int value = open()->value(Keys::ClipboardClearSeconds, DefaultClipboardClearSeconds).toInt(&ok);
+    return ok && value >= 0 ? value : DefaultClipboardClearSeconds;
+}
+
 QSize readFileDialogSize()
 {
     const QVariant value = open()->value(Keys::FileDialogSize);

@@ -22,6 +22,7 @@ inline const QString FileToolPassphrase = QStringLiteral("FileToolPassphrase");
 inline const QString AgeMaxWorkFactor = QStringLiteral("AgeMaxWorkFactor");
 inline const QString AutosaveEnabled = QStringLiteral("AutosaveEnabled");
 inline const QString AutosaveInterval = QStringLiteral("AutosaveInterval"); // seconds
+inline const QString ClipboardClearSeconds = QStringLiteral("ClipboardClearSeconds");
 inline const QString FileDialogSize = QStringLiteral("FileDialogSize");
 inline const QString FileToolFolders = QStringLiteral("FileToolFolders"); // a group: one per dialog
 } // namespace Keys
@@ -49,6 +50,11 @@ inline constexpr int DefaultAutosaveInterval = 30;
 bool readAutosaveEnabled();
 int readAutosaveInterval();
 void writeAutosave(bool enabled, int intervalSeconds);
+
+// How long text copied from an encrypted document stays in the clipboard: 30 seconds unless
+// another whole number of seconds is set; 0 keeps it until exit.
+inline constexpr int DefaultClipboardClearSeconds = 30;
+int readClipboardClearSeconds();
 
 // The size of Qt's open and save dialogs: the one the user last gave them, else one where the
 // name, size, type and date of a file show whole.

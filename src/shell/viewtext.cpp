@@ -58,6 +58,7 @@ TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget
     m_hostActions << MenuOnOffShowMapDoc << BtnColorSelect << MenuShowPassword;
     connectCommands();
     connectEditCommands();
+    setUpClipboardGuard();
 
     FormCreate();
     FmListEditWindow = new TFmListEditWindow(this);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class ClipboardGuard;
 class DocumentCommands;
 class DocumentRecovery;
 class RecoveryKeyStore;
@@ -196,6 +197,9 @@ public:
     void showAutosaveUnavailable(const QString &reason);
     DocumentRecovery *recovery() const { return m_recovery; }
 
+    // Copies from encrypted documents: marked for clipboard histories, cleared in time.
+    ClipboardGuard &clipboardGuard() const { return *m_clipboardGuard; }
+
     // EditorHost.
     const QList<QAction *> &actionList() const override { return m_hostActions; }
     void setEncryptionMode(bool on) override;
@@ -236,6 +240,8 @@ private:
     QMenu *buildAutosaveMenu();
     void applyAutosaveChoice();
     void buildToolBar();
+    void setUpClipboardGuard();
+    void guardCopies(TFmEditWindow &window);
     void connectCommands();
     void connectEditCommands();
     void updateWindowActions();
@@ -262,4 +268,5 @@ private:
     DocumentRecovery *m_recovery = nullptr;
     QActionGroup *m_autosaveIntervals = nullptr;
     EditTarget *m_editTarget = nullptr;
+    ClipboardGuard *m_clipboardGuard = nullptr;
 };

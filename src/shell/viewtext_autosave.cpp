@@ -106,6 +106,7 @@ void TFmViewText::startRecovery(std::unique_ptr<RecoveryKeyStore> keys, const QS
 
 void TFmViewText::editWindowCreated(TFmEditWindow &window)
 {
+    guardCopies(window);
     if (m_recovery)
         m_recovery->watch(window);
 }
