@@ -16,6 +16,7 @@
 #include <optional>
 
 class DocumentCommands;
+class DocumentOpenQueue;
 class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
@@ -115,6 +116,10 @@ public:
     // Start-up, close and settings. The command-line document opens once (Tag), right after the
     // first show, not on an activation that may never come.
     void openCommandLineDocument();
+    // Paths handed over by another start or dropped on the window: the window comes to the front
+    // and each opens as if chosen in the open dialog, one after the other.
+    void openDocuments(const QStringList &paths);
+    void raiseToFront();
     void ActExitExecute();
     void N36ClearDataClick();
     void ActOnOffCriptExecute();
@@ -163,6 +168,8 @@ public:
     void startAgeTransfer(AgeFileJob::Direction direction, const QString &source, const QString &target,
                           const QByteArray &passphrase, std::function<QString()> report);
     void decryptAgeFile(const QString &path);
+    // "Расшифровать файл" with the container already chosen.
+    void decryptFileContainer(const QString &path);
     QString chooseDecryptTarget();
     // False when the user keeps a running transfer and the program open.
     bool stopTransfersForExit();
@@ -262,4 +269,5 @@ private:
     DocumentRecovery *m_recovery = nullptr;
     QActionGroup *m_autosaveIntervals = nullptr;
     EditTarget *m_editTarget = nullptr;
+    DocumentOpenQueue *m_openQueue = nullptr;
 };
