@@ -109,6 +109,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     void reportCaret();

@@ -132,11 +132,10 @@ void TFmViewText::N10CriptClick()
 
     if (container.endsWith(QStringLiteral(".age"), Qt::CaseInsensitive)) {
         // age keys a passphrase by its UTF-8 bytes, as every age tool does.
-        startAgeTransfer(AgeFileJob::Direction::Encrypt, source, container,
-                         FmInputPassword->MPResult.toUtf8(), [this] {
-                             return QStringLiteral("Файл: ") + SaveDialogCptFile->FileName +
-                                    QStringLiteral(" зашифрован.");
-                         });
+        startAgeTransfer(AgeFileJob::Direction::Encrypt, source, container, FmInputPassword->MPResult.toUtf8(),
+                         [this] {
+            return QStringLiteral("Файл: ") + SaveDialogCptFile->FileName + QStringLiteral(" зашифрован.");
+        });
         return;
     }
     QByteArray password = CodePage::passphraseBytes(FmInputPassword->MPResult, CodePage::ansi());
@@ -294,10 +293,9 @@ void TFmViewText::decryptAgeFile(const QString &path)
     if (target.isEmpty())
         return;
     // age keys a passphrase by its UTF-8 bytes, as every age tool does.
-    startAgeTransfer(
-        AgeFileJob::Direction::Decrypt, path, target, FmInputPassword->MPResult.toUtf8(), [this] {
-            return QStringLiteral("Файл: ") + SaveDialogAllFile->FileName + QStringLiteral(" расшифрован.");
-        });
+    startAgeTransfer(AgeFileJob::Direction::Decrypt, path, target, FmInputPassword->MPResult.toUtf8(), [this] {
+        return QStringLiteral("Файл: ") + SaveDialogAllFile->FileName + QStringLiteral(" расшифрован.");
+    });
 }
 
 // The body runs on a worker; the pane shows its percentage. Runs may overlap: they share the
@@ -336,9 +334,8 @@ void TFmViewText::startTransfer(TransferTask task, std::function<QString()> repo
     job->start();
 }
 
-void TFmViewText::startAgeTransfer(AgeFileJob::Direction direction, const QString &source,
-                                   const QString &target, const QByteArray &passphrase,
-                                   std::function<QString()> report)
+void TFmViewText::startAgeTransfer(AgeFileJob::Direction direction, const QString &source, const QString &target,
+                                   const QByteArray &passphrase, std::function<QString()> report)
 {
     QProgressBar *pane = statusPanes->RzPrgrStat1;
     // age tells no progress: the pane only shows that work goes on.
