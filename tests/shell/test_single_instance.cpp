@@ -281,7 +281,9 @@ private slots:
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(text, &enter);
+        // Taken by the main window as a copy, not by the text as a move of words.
         QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
         QDropEvent drop(QPointF(window.rect().center()), Qt::CopyAction, data.get(), Qt::LeftButton,
                         Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
