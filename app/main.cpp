@@ -4,6 +4,7 @@
 #include "platform/menu_item_size.h"
 #include "platform/process_protection.h"
 #include "platform/settings_store.h"
+#include "platform/single_instance.h"
 #include "recovery/recovery_keys.h"
 #include "shell/document_recovery.h"
 #include "shell/program_version.h"
@@ -38,6 +39,15 @@ int main(int argc, char *argv[])
     // Desktops match the running window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
 
+    // One program per user and desktop: a later start hands its documents to the running one.
+    const StartArguments start = StartArguments::parse(QApplication::arguments().mid(1));
+    SingleInstance instance;
+    if (!start.newInstance) {
+        if (handDocumentsToRunningProgram(instance, start.documents))
+            return 0;
+        instance.listen();
+    }
+
     // Qt's own dialogs speak Russian like the rest of the program.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -55,7 +65,8 @@ int main(int argc, char *argv[])
         qWarning("The colour theme \"%s\" is missing; the system look stays.",
                  qPrintable(Themes::StartTheme));
 
-    TFmViewText window(QApplication::arguments().mid(1));
+    TFmViewText window(start.documents);
+    QObject::connect(&instance, &SingleInstance::pathsReceived, &window, &TFmViewText::openDocuments);
     window.show();
     window.startRecovery(std::make_unique<KeychainRecoveryKeyStore>(), DocumentRecovery::defaultFolder());
     return app.exec();

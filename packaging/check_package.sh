@@ -47,6 +47,10 @@ check "desktop-file-validate" desktop-file-validate /usr/share/applications/$app
 check "appstreamcli validate" appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml
 check "desktop database lists the document type" \
     grep -q "application/x-quorvel-document=.*$app_id.desktop" /usr/share/applications/mimeinfo.cache
+check "desktop database lists the file container type" \
+    grep -q "application/x-quorvel-file=.*$app_id.desktop" /usr/share/applications/mimeinfo.cache
+check "zsh and fish completions are installed" \
+    test -f /usr/share/zsh/vendor-completions/_quorvel-cli -a -f /usr/share/fish/vendor_completions.d/quorvel-cli.fish
 
 work=$(mktemp -d)
 xvfb_pid=""

@@ -2,9 +2,11 @@
 
 #include "document/doc_types.h"
 #include "editor/readable_text.h"
+#include "platform/file_drop.h"
 #include "richtext/picture_display.h"
 #include "richtext/rich_text_format.h"
 
+#include <QDragEnterEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -336,4 +338,14 @@ void RichEdit::leaveEvent(QEvent *event)
 {
     QTextEdit::leaveEvent(event);
     emit mouseLeft();
+}
+
+// Files dropped on the text are documents to open, not names to type: the main window takes them.
+void RichEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!FileDropFilter::localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
 }

@@ -187,6 +187,15 @@ FileReadStatus probeFileContainer(QIODevice &file)
     return FileReadStatus::Ok;
 }
 
+bool looksLikeFileContainer(QIODevice &file, const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".crpfls"), Qt::CaseInsensitive))
+        return true;
+    const FileReadStatus status = probeFileContainer(file);
+    file.seek(0);
+    return status == FileReadStatus::Ok || status == FileReadStatus::OtherVersion;
+}
+
 FileHeaderRead readFileContainerHeader(QIODevice &file, TDCP_cipher &cipher, const FileContainerKeys &keys)
 {
     FileHeaderRead result;

@@ -95,6 +95,10 @@ enum class FileReadStatus
 // Looks at the tag only; no password is needed. The device must be open and random-access.
 [[nodiscard]] FileReadStatus probeFileContainer(QIODevice &file);
 
+// A file to hand to the decrypt command: named ".crpfls", or beginning with the tag "CRPFLSv"
+// whatever its name or version. The device must be open and random-access.
+[[nodiscard]] bool looksLikeFileContainer(QIODevice &file, const QString &path);
+
 struct FileHeaderRead
 {
     FileReadStatus status = FileReadStatus::NotContainer;

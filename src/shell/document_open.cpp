@@ -9,6 +9,7 @@
 #include "document/document_text.h"
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
+#include "filecrypt/file_container.h"
 #include "platform/codepage.h"
 #include "platform/path_shortening.h"
 #include "platform/prompts.h"
@@ -104,6 +105,12 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         return;
     }
     const QString name = QFileInfo(NMFile).fileName();
+    // A file container, by name or by tag, is a file to restore, not a document.
+    if (looksLikeFileContainer(file, NMFile)) {
+        file.close();
+        m_view.decryptFileContainer(NMFile);
+        return;
+    }
     // An age document is told by its first bytes, whatever its name.
     const bool age = probeAge(file).isAge;
     const DocContainerProbe probe = probeDocContainer(file);

@@ -7,9 +7,11 @@
 #include "editor/richedit.h"
 #include "platform/after_first_show.h"
 #include "platform/dialog_prompts.h"
+#include "platform/file_drop.h"
 #include "platform/image_list.h"
 #include "shell/background_mdi_area.h"
 #include "shell/document_commands.h"
+#include "shell/document_open_queue.h"
 #include "shell/document_recovery.h"
 #include "shell/document_workflows.h"
 #include "shell/edit_target.h"
@@ -63,6 +65,13 @@ TFmViewText::TFmViewText(const QStringList &arguments, Prompts *prompts, QWidget
     FormCreate();
     FmListEditWindow = new TFmListEditWindow(this);
     runAfterFirstShow(*this, [this] { openCommandLineDocument(); });
+    m_openQueue = new DocumentOpenQueue(
+        [this](const QString &path) {
+            if (m_documents)
+                m_documents->OpenFile(path);
+        },
+        this);
+    new FileDropFilter(*this, [this](const QStringList &paths) { m_openQueue->enqueue(paths); });
 }
 
 TFmViewText::~TFmViewText()
@@ -108,6 +117,20 @@ void TFmViewText::openCommandLineDocument()
     Tag = 0;
     if (m_documents)
         m_documents->OpenFile(m_arguments.constFirst());
+}
+
+void TFmViewText::openDocuments(const QStringList &paths)
+{
+    raiseToFront();
+    m_openQueue->enqueue(paths);
+}
+
+void TFmViewText::raiseToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFmViewText::ActExitExecute()

@@ -17,6 +17,7 @@
 
 class ClipboardGuard;
 class DocumentCommands;
+class DocumentOpenQueue;
 class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
@@ -116,6 +117,10 @@ public:
     // Start-up, close and settings. The command-line document opens once (Tag), right after the
     // first show, not on an activation that may never come.
     void openCommandLineDocument();
+    // Paths handed over by another start or dropped on the window: the window comes to the front
+    // and each opens as if chosen in the open dialog, one after the other.
+    void openDocuments(const QStringList &paths);
+    void raiseToFront();
     void ActExitExecute();
     void N36ClearDataClick();
     void ActOnOffCriptExecute();
@@ -164,6 +169,8 @@ public:
     void startAgeTransfer(AgeFileJob::Direction direction, const QString &source, const QString &target,
                           const QByteArray &passphrase, std::function<QString()> report);
     void decryptAgeFile(const QString &path);
+    // "Расшифровать файл" with the container already chosen.
+    void decryptFileContainer(const QString &path);
     QString chooseDecryptTarget();
     // False when the user keeps a running transfer and the program open.
     bool stopTransfersForExit();
@@ -269,4 +276,5 @@ private:
     QActionGroup *m_autosaveIntervals = nullptr;
     EditTarget *m_editTarget = nullptr;
     ClipboardGuard *m_clipboardGuard = nullptr;
+    DocumentOpenQueue *m_openQueue = nullptr;
 };

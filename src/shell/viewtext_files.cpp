@@ -163,7 +163,15 @@ void TFmViewText::N11DeCriptClick()
     setUpDecryptDialogs();
     if (!OpenDialogCptFile->Execute(*m_prompts))
         return;
-    const QString path = OpenDialogCptFile->FileName;
+    decryptFileContainer(OpenDialogCptFile->FileName);
+}
+
+// The container comes as if chosen in the command's own open dialog, which then remembers it.
+void TFmViewText::decryptFileContainer(const QString &path)
+{
+    setUpDecryptDialogs();
+    OpenDialogCptFile->FileName = path;
+    OpenDialogCptFile->PathBoss = QFileInfo(path).absolutePath();
     const QString name = QFileInfo(path).fileName();
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {

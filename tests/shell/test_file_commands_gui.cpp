@@ -4,6 +4,7 @@
 #include "dialogs/file_univer.h"
 #include "dialogs/frame_info_file.h"
 #include "document/doc_container.h"
+#include "shell/document_workflows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -177,11 +178,12 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("damaged");
         QTest::addColumn<QString>("report");
-        QTest::newRow("right passphrase") << QStringLiteral("пароль") << false << QStringLiteral("расшифрован");
-        QTest::newRow("wrong passphrase") << QStringLiteral("другой") << false
-                                          << QStringLiteral("Не верный пароль.");
-        QTest::newRow("damaged payload") << QStringLiteral("пароль") << true
-                                         << QStringLiteral("Ошибка ввода/вывода");
+        QTest::newRow("right passphrase")
+            << QStringLiteral("пароль") << false << QStringLiteral("расшифрован");
+        QTest::newRow("wrong passphrase")
+            << QStringLiteral("другой") << false << QStringLiteral("Не верный пароль.");
+        QTest::newRow("damaged payload")
+            << QStringLiteral("пароль") << true << QStringLiteral("Ошибка ввода/вывода");
     }
     void decryptAge()
     {
@@ -211,7 +213,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.prompts.allAnswered() && !f.window->transferRunning(), 20000);
         QCOMPARE(offered, f.path(QStringLiteral("data.bin")));
         const QString text = f.prompts.shown().last().text;
-        QVERIFY2(text.contains(report), qPrintable(text + QLatin1Char('|') + f.prompts.shown().last().details));
+        QVERIFY2(text.contains(report),
+                 qPrintable(text + QLatin1Char('|') + f.prompts.shown().last().details));
         if (report == QStringLiteral("расшифрован"))
             QCOMPARE(readAll(f.path(QStringLiteral("data.bin"))), content);
         else
@@ -364,6 +367,51 @@ private slots:
         QVERIFY(!f.prompts.shown().last().details.isEmpty());
         QVERIFY(f.window->statusPanes->RzPrgrStat1->isHidden());
         QCOMPARE(f.files(), QStringList{QStringLiteral("big.bin")});
+    }
+
+    // A file container opened as a document, by its name or by its tag under another name, from
+    // the command line or the open dialog, goes to "Расшифровать файл" with the container chosen.
+    void aContainerOpenedAsADocumentIsDecrypted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("commandLine");
+        QTest::newRow("command line, .crpfls") << QStringLiteral("a.crpfls") << true;
+        QTest::newRow("command line, by tag") << QStringLiteral("a.bin") << true;
+        QTest::newRow("open dialog, by tag") << QStringLiteral("a.rtfcrp") << false;
+    }
+    void aContainerOpenedAsADocumentIsDecrypted()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, commandLine);
+        FileFixture f;
+        write(f.path(QStringLiteral("a.txt")), "secret text");
+        f.encrypt(f.path(QStringLiteral("a.txt")), f.path(QStringLiteral("a.crpfls")));
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.crpfls")) +
+                        QStringLiteral(" зашифрован."));
+        QFile::remove(f.path(QStringLiteral("a.txt")));
+        if (name != QStringLiteral("a.crpfls"))
+            QVERIFY(QFile::rename(f.path(QStringLiteral("a.crpfls")), f.path(name)));
+        const QString container = f.path(name);
+
+        f.prompts.clear();
+        if (!commandLine)
+            f.prompts.answerFile(FileDialogAnswer{container, 1});
+        f.answerPassword(QStringLiteral("pw"));
+        QString proposed;
+        f.prompts.answerDialog(choose(QString(), [&](TDlgFileUniver &save) { proposed = save.FileName; }));
+        f.prompts.answerMessage(0);
+        if (commandLine) {
+            f.start({container}, false);
+            f.window->show();
+        } else {
+            f.window->workflows().OpenFile(QString());
+        }
+        f.waitForReport(QStringLiteral("Файл: ") + f.path(QStringLiteral("a.txt")) +
+                        QStringLiteral(" расшифрован."));
+        QCOMPARE(proposed, f.path(QStringLiteral("a.txt")));
+        QCOMPARE(readAll(f.path(QStringLiteral("a.txt"))), QByteArray("secret text"));
+        QCOMPARE(f.window->editWindowCount(), 0);
+        QVERIFY(f.prompts.allAnswered());
     }
 
     void closingDuringATransferAsks()
