@@ -50,7 +50,8 @@ FileStamp FileStamp::ofOpenFile(QFile &file)
     QByteArray hash = sha256OfDevice(file);
     if (hash.isEmpty())
         return {};
-    return {file.size(), file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(), std::move(hash)};
+    return {file.size(), file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+            std::move(hash)};
 }
 
 FileStamp FileStamp::ofPath(const QString &path)

@@ -113,6 +113,8 @@ void TFmViewText::connectCommands()
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         if (auto *edit = qobject_cast<TFmEditWindow *>(window)) {
             edit->FormActivate();
+            if (m_documents)
+                m_documents->checkFileOnDisk(*edit);
             connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, this,
                     &TFmViewText::updateEditActions, Qt::UniqueConnection);
             connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
