@@ -9,6 +9,10 @@
 #include "shell/viewtext.h"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScopedValueRollback>
 
 #include <exception>
 
@@ -59,10 +63,42 @@ DocumentWorkflows::DiskAnswer DocumentWorkflows::confirmFileOnDisk(TFmEditWindow
     return answer == 1 ? DiskAnswer::SaveAs : DiskAnswer::Cancel;
 }
 
+void DocumentWorkflows::watchFile(const QString &path)
+{
+    if (!m_diskWatcher) {
+        m_diskWatcher = new QFileSystemWatcher(&m_view);
+        QObject::connect(m_diskWatcher, &QFileSystemWatcher::fileChanged, &m_view,
+                         [this](const QString &changed) { fileChangedOnDisk(changed); });
+    }
+    if (!m_diskWatcher->files().contains(path))
+        m_diskWatcher->addPath(path);
+}
+
+void DocumentWorkflows::fileChangedOnDisk(const QString &path)
+{
+    bool open = false;
+    for (QMdiSubWindow *sub : m_view.mdiArea->subWindowList())
+        if (auto *edit = qobject_cast<TFmEditWindow *>(sub); edit && edit->NameFile == path)
+            open = true;
+    if (!open) {
+        m_diskWatcher->removePath(path);
+        return;
+    }
+    // A file replaced by a rename is no longer the one watched.
+    if (!m_diskWatcher->files().contains(path) && QFileInfo::exists(path))
+        m_diskWatcher->addPath(path);
+    // In the background the question waits for the window's activation.
+    TFmEditWindow *active = m_view.activeEditWindow();
+    if (active && active->NameFile == path && QGuiApplication::applicationState() == Qt::ApplicationActive)
+        checkFileOnDisk(*active);
+}
+
 void DocumentWorkflows::checkFileOnDisk(TFmEditWindow &window)
 {
-    if (window.DiskStamp.isEmpty() || window.isUntitled())
+    // The question, the password dialog and the reading let events through: one check at a time.
+    if (m_checkingDisk || window.DiskStamp.isEmpty() || window.isUntitled())
         return;
+    const QScopedValueRollback checking(m_checkingDisk, true);
     const FileStamp::Check check = lookAtDisk(window);
     markChangedOnDisk(window, check.disk != FileStamp::Disk::Same);
     if (check.disk == FileStamp::Disk::Same) {

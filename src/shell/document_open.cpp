@@ -273,4 +273,5 @@ void DocumentWorkflows::loadIntoWindow(TFmEditWindow &window, LoadedDocument &do
     window.MOpenFile = false;
     window.DiskStamp = document.stamp;
     window.DiskToldAbout = {};
+    watchFile(window.NameFile);
 }

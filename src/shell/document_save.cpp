@@ -314,6 +314,7 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
 
 void DocumentWorkflows::afterSaveAs(TFmEditWindow &window)
 {
+    watchFile(window.NameFile);
     window.RzRichEdit1->setModified(false);
     m_view.actions.ActCreateMapDoc->setEnabled(window.Type_Doc != TType_doc::TxT &&
                                                window.Type_Doc != TType_doc::CrpTxT);
@@ -405,6 +406,7 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
 
 void DocumentWorkflows::finishSave(TFmEditWindow &window)
 {
+    watchFile(window.NameFile);
     window.RzRichEdit1->setModified(false);
     m_view.actions.ActSaveFile->setEnabled(false);
     window.RzRichEdit1Change();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+class QFileSystemWatcher;
 class TFmViewText;
 struct RecoveryRecord;
 
@@ -92,6 +93,10 @@ private:
     // if not, what the user wants.
     DiskAnswer confirmFileOnDisk(TFmEditWindow &window);
     void markChangedOnDisk(TFmEditWindow &window, bool changed);
+    // A hint only: the watcher tells early of a change while the program is in front; the
+    // checks at Save and activation do not wait for it.
+    void watchFile(const QString &path);
+    void fileChangedOnDisk(const QString &path);
 
     void afterSaveAs(TFmEditWindow &window);
     void finishSave(TFmEditWindow &window);
@@ -100,4 +105,6 @@ private:
     TFmViewText &m_view;
     int m_saveFilterIndex = 1;
     int m_openFilterIndex = 1;
+    QFileSystemWatcher *m_diskWatcher = nullptr;
+    bool m_checkingDisk = false;
 };

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace {
 
@@ -348,6 +349,22 @@ private slots:
         QCOMPARE(f.messages(), QStringList{savedQuestion(name)});
         QVERIFY(!edit->windowTitle().endsWith(Mark));
         QVERIFY(f.readFile(name) != theirs);
+    }
+
+    // While the program is in front, the watcher brings the question without an activation.
+    void aWatchedChangeAsksAtOnce()
+    {
+        ChangedFixture f;
+        f.window->show();
+        f.window->activateWindow();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        TFmEditWindow *edit = f.open(Kind::Plain, "first");
+        f.prompts.clear();
+        f.prompts.answerMessage(0);
+        f.writeFile(nameOf(Kind::Plain), "second", 10);
+        QTRY_VERIFY(f.prompts.allAnswered());
+        QCOMPARE(f.messages(), QStringList{reloadQuestion(nameOf(Kind::Plain))});
+        QTRY_VERIFY(edit->RzRichEdit1->toPlainText().contains(QStringLiteral("second")));
     }
 };
 
