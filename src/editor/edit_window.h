@@ -2,6 +2,7 @@
 
 #include "age/age_keys.h"
 #include "document/doc_types.h"
+#include "platform/file_stamp.h"
 
 #include <QMdiSubWindow>
 #include <QString>
@@ -54,6 +55,10 @@ public:
     // recipients of AgeIdentities when a key opened it.
     bool AgeDocument = false;
     QList<AgeIdentity> AgeIdentities;
+    // What the file held when last read or written here, and a later state of it the user has
+    // already been told about (not asked again until it changes once more).
+    FileStamp DiskStamp;
+    FileStamp DiskToldAbout;
 
     // Controls.
     RichEdit *RzRichEdit1 = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class TFmEditWindow;
 
@@ -14,4 +15,6 @@ public:
     virtual void OpenFile(const QString &NMFile) = 0;
     virtual void SaveFileExist(TFmEditWindow &window) = 0;
     virtual void SaveAsFile(TFmEditWindow &window) = 0;
+    // The window became active: its file may have been changed by another program meanwhile.
+    virtual void checkFileOnDisk(TFmEditWindow &window) { Q_UNUSED(window); }
 };

@@ -11,6 +11,7 @@
 #include "editor/richedit.h"
 #include "filecrypt/file_container.h"
 #include "platform/codepage.h"
+#include "platform/file_stamp.h"
 #include "platform/path_shortening.h"
 #include "platform/prompts.h"
 #include "shell/viewtext.h"
@@ -99,10 +100,45 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         return;
     }
 
+    LoadedDocument document;
+    if (!readDocument(NMFile, document))
+        return;
+
+    const QString name = QFileInfo(NMFile).fileName();
+    TFmEditWindow *window = nullptr;
+    try {
+        const int duplicates = m_view.ShetDublNameWinEdit(NMFile);
+        window = new TFmEditWindow(m_view);
+        m_view.mdiArea->addSubWindow(window);
+        window->showMaximized();
+        m_view.mdiArea->setActiveSubWindow(window);
+        window->NameFile = NMFile;
+        const QString suffix =
+            duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
+        window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) +
+                               suffix);
+        window->Menu_Handle = m_view.AddNameWindowtoMenu(name + suffix);
+        loadIntoWindow(*window, document);
+        m_view.showModifiedMark(false);
+        m_view.actions.ActionFavorit->setEnabled(true);
+        window->RzRichEdit1->setFocus();
+    } catch (const std::exception &) {
+        if (window) {
+            window->RzRichEdit1->setModified(false);
+            window->close();
+        }
+        prompts.error(QStringLiteral("Ошибка при открытии файла: ") + NMFile);
+    }
+}
+
+bool DocumentWorkflows::readDocument(const QString &NMFile, LoadedDocument &document,
+                                     const QString &knownPassword)
+{
+    Prompts &prompts = m_view.prompts();
     QFile file(NMFile);
     if (!file.open(QIODevice::ReadOnly)) {
         prompts.error(file.errorString());
-        return;
+        return false;
     }
     const QString name = QFileInfo(NMFile).fileName();
     // A file container, by name or by tag, is a file to restore, not a document.
@@ -116,7 +152,7 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
     const DocContainerProbe probe = probeDocContainer(file);
     if (probe.status == DocReadStatus::ReadError) {
         prompts.error(file.errorString());
-        return;
+        return false;
     }
     const bool container = !age && probe.status != DocReadStatus::NotContainer;
     TType_doc type = TType_doc::None;
@@ -126,7 +162,7 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
     } else if (container) {
         if (const QString message = probeMessage(probe, NMFile, name); !message.isEmpty()) {
             prompts.error(message);
-            return;
+            return false;
         }
         m_view.setEncryptionMode(true);
     } else {
@@ -135,46 +171,63 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         if (type == TType_doc::Crp || type == TType_doc::CrpTxT) {
             prompts.error(QStringLiteral("Файл: ") + name +
                           QStringLiteral(" не зашифрован этой программой."));
-            return;
+            return false;
         }
     }
 
     const QString openError = QStringLiteral("Ошибка при открытии файла: ") + NMFile;
     const int codePage = CodePage::ansi();
-    TFmEditWindow *window = nullptr;
+    document.type = type;
+    document.age = age;
+    document.container = container;
+    QString &password = document.password;
+    DocContainerContent &content = document.content;
     try {
-        QString password;
-        QList<AgeIdentity> identities;
-        DocContainerContent content;
         if (age) {
-            if (!readAgeDocument(NMFile, password, identities, content.payload))
-                return;
+            // Taken before the read: a change while it runs is then seen as one.
+            document.stamp = FileStamp::ofPath(NMFile);
+            if (!readAgeDocument(NMFile, password, document.identities, content.payload, knownPassword))
+                return false;
         } else if (container) {
             const bool reuse = m_view.MenuShowPassword->isChecked();
+            // A password the document was opened with is tried first, without a word; when it
+            // fails, the dialog asks.
+            QString untried = knownPassword;
+            bool knownFailed = false;
             for (;;) {
-                if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
-                    if (askPassword(false) != int(ModalResult::Ok))
-                        return;
+                if (!untried.isEmpty()) {
+                    password = untried;
+                    untried.clear();
+                } else {
+                    if (knownFailed || !reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
+                        if (askPassword(false) != int(ModalResult::Ok))
+                            return false;
+                    }
+                    password = m_view.FmInputPassword->MPResult;
                 }
-                password = m_view.FmInputPassword->MPResult;
                 DocReadResult read =
                     readDocContainer(file, CodePage::passphraseBytes(password, codePage), codePage);
                 if (read.status == DocReadStatus::WrongPassword) {
+                    if (!knownPassword.isEmpty() && !knownFailed) {
+                        knownFailed = true;
+                        continue;
+                    }
                     prompts.error(QStringLiteral("Не верный пароль."));
-                    if (reuse)
-                        return;
+                    if (reuse && !knownFailed)
+                        return false;
                     continue;
                 }
                 if (read.status == DocReadStatus::DamagedAfterPassword && probe.version >= 32 &&
                     tooShortForStyleBlock(file.size())) {
                     prompts.error(QStringLiteral("Ошибка структуры файла: ") + NMFile);
-                    return;
+                    return false;
                 }
                 if (read.status != DocReadStatus::Ok) {
                     prompts.error(openError);
-                    return;
+                    return false;
                 }
                 content = std::move(read.content);
+                document.stamp = FileStamp::ofOpenFile(file);
                 break;
             }
         } else {
@@ -183,54 +236,49 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
             content.payload = file.readAll();
             if (file.error() != QFileDevice::NoError) {
                 prompts.error(openError, file.errorString());
-                return;
+                return false;
             }
+            document.stamp = FileStamp::ofRead(file, content.payload);
         }
-        file.close();
-
-        const int duplicates = m_view.ShetDublNameWinEdit(NMFile);
-        window = new TFmEditWindow(m_view);
-        m_view.mdiArea->addSubWindow(window);
-        window->showMaximized();
-        m_view.mdiArea->setActiveSubWindow(window);
-        window->NameFile = NMFile;
-        window->KeyPass = password;
-        window->Version = container ? std::uint16_t(content.version) : age ? DocContainer::CurrentVersion : 0;
-        window->AgeDocument = age;
-        window->AgeIdentities = identities;
-        window->Type_Doc = type;
-        const bool plainText = type == TType_doc::TxT || type == TType_doc::CrpTxT;
-        setTextMode(*window, plainText);
-        const QString suffix =
-            duplicates > 0 ? QStringLiteral("  -n") + QString::number(duplicates) : QString();
-        window->setWindowTitle(shortenPath(NMFile, m_view.fontMetrics(), m_view.width() - CaptionMargin) +
-                               suffix);
-        window->Menu_Handle = m_view.AddNameWindowtoMenu(name + suffix);
-        window->RzRichEdit1->clear();
-        window->MOpenFile = true;
-
-        if (container && content.version >= DocContainer::FirstVersionWithStyleBlock) {
-            window->FntBookMark = content.style.FntBookMark;
-            window->ShowMapDoc = content.style.ShowMapDoc;
-            if (content.style.Type_Doc != TType_doc::None)
-                window->Type_Doc = content.style.Type_Doc;
-        }
-        const DocumentText::LoadResult loaded = window->RzRichEdit1->loadFromData(content.payload, codePage);
-        secureWipe(content.payload.data(), size_t(content.payload.size()));
-        if (!loaded.ok)
-            throw std::runtime_error("load");
-
-        showDocumentMap(*window, plainText);
-        window->RzRichEdit1->setModified(false);
-        window->MOpenFile = false;
-        m_view.showModifiedMark(false);
-        m_view.actions.ActionFavorit->setEnabled(true);
-        window->RzRichEdit1->setFocus();
     } catch (const std::exception &) {
-        if (window) {
-            window->RzRichEdit1->setModified(false);
-            window->close();
-        }
         prompts.error(openError);
+        return false;
     }
+    return true;
+}
+
+// Throws when the content does not load; the payload is wiped either way.
+void DocumentWorkflows::loadIntoWindow(TFmEditWindow &window, LoadedDocument &document)
+{
+    DocContainerContent &content = document.content;
+    window.KeyPass = document.password;
+    window.Version = document.container ? std::uint16_t(content.version)
+                     : document.age     ? DocContainer::CurrentVersion
+                                        : 0;
+    window.AgeDocument = document.age;
+    window.AgeIdentities = document.identities;
+    window.Type_Doc = document.type;
+    const bool plainText = document.type == TType_doc::TxT || document.type == TType_doc::CrpTxT;
+    setTextMode(window, plainText);
+    window.RzRichEdit1->clear();
+    window.MOpenFile = true;
+
+    if (document.container && content.version >= DocContainer::FirstVersionWithStyleBlock) {
+        window.FntBookMark = content.style.FntBookMark;
+        window.ShowMapDoc = content.style.ShowMapDoc;
+        if (content.style.Type_Doc != TType_doc::None)
+            window.Type_Doc = content.style.Type_Doc;
+    }
+    const DocumentText::LoadResult loaded =
+        window.RzRichEdit1->loadFromData(content.payload, CodePage::ansi());
+    secureWipe(content.payload.data(), size_t(content.payload.size()));
+    if (!loaded.ok)
+        throw std::runtime_error("load");
+
+    showDocumentMap(window, plainText);
+    window.RzRichEdit1->setModified(false);
+    window.MOpenFile = false;
+    window.DiskStamp = document.stamp;
+    window.DiskToldAbout = {};
+    watchFile(window.NameFile);
 }

@@ -48,7 +48,8 @@ AgeDecryptKeys passphraseBounds()
 } // namespace
 
 bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password,
-                                        QList<AgeIdentity> &identities, QByteArray &payload)
+                                        QList<AgeIdentity> &identities, QByteArray &payload,
+                                        const QString &knownPassword)
 {
     Prompts &prompts = m_view.prompts();
     const QString openError = QStringLiteral("Ошибка при открытии файла: ") + path;
@@ -76,12 +77,19 @@ bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password,
     // As for a container: a wrong passphrase asks again, unless the last accepted one is to be
     // used without asking.
     const bool reuse = m_view.MenuShowPassword->isChecked();
+    QString untried = knownPassword;
+    bool knownFailed = false;
     for (;;) {
-        if (!reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
-            if (askPassword(false) != int(ModalResult::Ok))
-                return false;
+        if (!untried.isEmpty()) {
+            password = untried;
+            untried.clear();
+        } else {
+            if (knownFailed || !reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
+                if (askPassword(false) != int(ModalResult::Ok))
+                    return false;
+            }
+            password = m_view.FmInputPassword->MPResult;
         }
-        password = m_view.FmInputPassword->MPResult;
         AgeDecryptKeys keys = bounds;
         keys.passphrase = password.toUtf8();
         AgeDocumentReader reader(path, keys);
@@ -90,8 +98,12 @@ bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password,
             return false;
         AgeFileRead read = reader.take();
         if (read.result.status == AgeStatus::NoMatch) {
+            if (!knownPassword.isEmpty() && !knownFailed) {
+                knownFailed = true;
+                continue;
+            }
             prompts.error(WrongPassword);
-            if (reuse)
+            if (reuse && !knownFailed)
                 return false;
             continue;
         }

@@ -8,6 +8,7 @@
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
 #include "platform/codepage.h"
+#include "platform/file_stamp.h"
 #include "platform/path_shortening.h"
 #include "platform/prompts.h"
 #include "platform/verified_write.h"
@@ -86,6 +87,18 @@ int writableOlderVersion(int version)
     return version >= 10 && version <= DocContainer::LastOlderVersion ? version : 0;
 }
 
+// The window remembers what it wrote, to tell a later change by another program from its own.
+QString writeAndStamp(TFmEditWindow &window, const QString &path, QByteArrayView bytes,
+                      const QString &backup = {})
+{
+    QString error = VerifiedWrite::writeFile(path, bytes, backup);
+    if (error.isEmpty()) {
+        window.DiskStamp = FileStamp::ofWritten(path, bytes);
+        window.DiskToldAbout = {};
+    }
+    return error;
+}
+
 } // namespace
 
 void DocumentWorkflows::ActSaveFileExecute()
@@ -134,7 +147,7 @@ QString DocumentWorkflows::writeContainer(TFmEditWindow &window, const QString &
                                                  check.content.style.ShowMapDoc == window.ShowMapDoc));
         secureWipe(check.content.payload.data(), size_t(check.content.payload.size()));
         if (same)
-            error = VerifiedWrite::writeFile(path, bytes, backup);
+            error = writeAndStamp(window, path, bytes, backup);
         else
             error = QStringLiteral("Записанный документ не читается так, как был записан.");
     } catch (const std::exception &e) {
@@ -185,7 +198,7 @@ QString DocumentWorkflows::writeAge(TFmEditWindow &window, const QString &path)
         secureWipe(check.data(), size_t(check.size()));
         if (keys.passphrase)
             secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
-        error = same ? VerifiedWrite::writeFile(path, bytes)
+        error = same ? writeAndStamp(window, path, bytes)
                      : QStringLiteral("Записанный документ не читается так, как был записан.");
     }
     secureWipe(payload.data(), size_t(payload.size()));
@@ -196,7 +209,7 @@ QString DocumentWorkflows::writeAge(TFmEditWindow &window, const QString &path)
 
 QString DocumentWorkflows::writePlain(TFmEditWindow &window, const QString &path)
 {
-    return VerifiedWrite::writeFile(path, window.RzRichEdit1->saveToData(CodePage::ansi()));
+    return writeAndStamp(window, path, window.RzRichEdit1->saveToData(CodePage::ansi()));
 }
 
 void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
@@ -301,6 +314,7 @@ void DocumentWorkflows::SaveAsFile(TFmEditWindow &EditWindow)
 
 void DocumentWorkflows::afterSaveAs(TFmEditWindow &window)
 {
+    watchFile(window.NameFile);
     window.RzRichEdit1->setModified(false);
     m_view.actions.ActCreateMapDoc->setEnabled(window.Type_Doc != TType_doc::TxT &&
                                                window.Type_Doc != TType_doc::CrpTxT);
@@ -329,6 +343,15 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
 
     Prompts &prompts = m_view.prompts();
     const QString ioError = QStringLiteral("Ошибка ввода/вывода в файл: ") + name;
+    switch (confirmFileOnDisk(WinEdit)) {
+    case DiskAnswer::Write:
+        break;
+    case DiskAnswer::SaveAs:
+        SaveAsFile(WinEdit);
+        return;
+    case DiskAnswer::Cancel:
+        return;
+    }
     // An age document goes back to age whatever its name says: the type refusals concern the
     // program's own kinds of file.
     if (WinEdit.AgeDocument) {
@@ -383,6 +406,7 @@ void DocumentWorkflows::SaveFileExist(TFmEditWindow &WinEdit)
 
 void DocumentWorkflows::finishSave(TFmEditWindow &window)
 {
+    watchFile(window.NameFile);
     window.RzRichEdit1->setModified(false);
     m_view.actions.ActSaveFile->setEnabled(false);
     window.RzRichEdit1Change();

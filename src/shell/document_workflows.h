@@ -3,11 +3,14 @@
 #include "shell/document_commands.h"
 
 #include "age/age_keys.h"
+#include "document/doc_container.h"
+#include "platform/file_stamp.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+class QFileSystemWatcher;
 class TFmViewText;
 struct RecoveryRecord;
 
@@ -31,6 +34,9 @@ public:
     TFmEditWindow *RestoreDocument(const RecoveryRecord &record);
     void SaveFileExist(TFmEditWindow &WinEdit) override;
     void SaveAsFile(TFmEditWindow &EditWindow) override;
+    // An unmodified document whose file changed is offered to be loaded again; a modified one
+    // has its caption marked and is asked about at Save.
+    void checkFileOnDisk(TFmEditWindow &window) override;
 
     // The Save As dialog's file type as the user last left it.
     int lastSaveFilterIndex() const { return m_saveFilterIndex; }
@@ -51,14 +57,46 @@ private:
     QString writeAge(TFmEditWindow &window, const QString &path);
     // An age document's payload: with the password (checked on a worker while a progress waits),
     // or, for one encrypted to keys, with the identities of a key file the user chooses.
+    // A known password is tried first, silently; when it fails, the dialog asks.
     bool readAgeDocument(const QString &path, QString &password, QList<AgeIdentity> &identities,
-                         QByteArray &payload);
+                         QByteArray &payload, const QString &knownPassword = {});
     bool readAgeDocumentWithKey(const QString &path, QList<AgeIdentity> &identities, QByteArray &payload);
+
+    // What Open reads from a document's file, before a window holds it.
+    struct LoadedDocument
+    {
+        TType_doc type = TType_doc::None;
+        bool age = false;
+        bool container = false;
+        QString password;
+        QList<AgeIdentity> identities;
+        DocContainerContent content;
+        FileStamp stamp;
+    };
+    // Reads the document at path, asking for its password (after trying knownPassword, if any);
+    // false when it could not be read (the user was told why) or the user gave up.
+    bool readDocument(const QString &path, LoadedDocument &document, const QString &knownPassword = {});
+    void loadIntoWindow(TFmEditWindow &window, LoadedDocument &document);
 
     void setTextMode(TFmEditWindow &window, bool plainText);
     void showDocumentMap(TFmEditWindow &window, bool plainText);
     // The "Без имени~N" name with the lowest free N, taken; 0 when all are in use.
     int takeUntitledNumber(int preferred = 0);
+
+    enum class DiskAnswer
+    {
+        Write,
+        SaveAs,
+        Cancel,
+    };
+    // Before a save in place: whether the file is still what the window read or last wrote, and
+    // if not, what the user wants.
+    DiskAnswer confirmFileOnDisk(TFmEditWindow &window);
+    void markChangedOnDisk(TFmEditWindow &window, bool changed);
+    // A hint only: the watcher tells early of a change while the program is in front; the
+    // checks at Save and activation do not wait for it.
+    void watchFile(const QString &path);
+    void fileChangedOnDisk(const QString &path);
 
     void afterSaveAs(TFmEditWindow &window);
     void finishSave(TFmEditWindow &window);
@@ -67,4 +105,6 @@ private:
     TFmViewText &m_view;
     int m_saveFilterIndex = 1;
     int m_openFilterIndex = 1;
+    QFileSystemWatcher *m_diskWatcher = nullptr;
+    bool m_checkingDisk = false;
 };

@@ -110,9 +110,18 @@ void TFmViewText::connectCommands()
     connect(WindowPrevious, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
     connect(MenuWindow, &QMenu::aboutToShow, this, &TFmViewText::markActiveWindowEntry);
 
+    // Coming back from another program activates no other document window: look at the disk
+    // for the active one too.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_documents)
+            if (TFmEditWindow *edit = activeEditWindow())
+                m_documents->checkFileOnDisk(*edit);
+    });
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         if (auto *edit = qobject_cast<TFmEditWindow *>(window)) {
             edit->FormActivate();
+            if (m_documents)
+                m_documents->checkFileOnDisk(*edit);
             connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, this,
                     &TFmViewText::updateEditActions, Qt::UniqueConnection);
             connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
