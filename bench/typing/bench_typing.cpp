@@ -259,6 +259,15 @@ void press(QTextEdit *edit, Key key)
     QCoreApplication::sendEvent(edit, &up);
 }
 
+// What one sample times; a function of its own so a profiler can collect just this
+// (valgrind --tool=callgrind --toggle-collect='*keyToIdle*').
+[[gnu::noinline]] void keyToIdle(QTextEdit *edit, Key key)
+{
+    press(edit, key);
+    QCoreApplication::processEvents();
+    edit->viewport()->repaint();
+}
+
 struct Figures
 {
     double median = 0;
@@ -306,9 +315,7 @@ void typing(benchmark::State &state, Kind kind, int paragraphs, Place place, Key
         }
         QElapsedTimer timer;
         timer.start();
-        press(edit, key);
-        QCoreApplication::processEvents();
-        edit->viewport()->repaint();
+        keyToIdle(edit, key);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         samples.push_back(ms);
@@ -354,7 +361,11 @@ std::string caseName(int paragraphs, Place place, Key key)
 void registerAll()
 {
     for (const int paragraphs : {100, 50000}) {
-        const int iterations = paragraphs > 1000 ? 30 : 200;
+        // QUORVEL_TYPING_ITERATIONS: fewer samples, for a run under a profiler.
+        const int iterations = qEnvironmentVariableIntValue("QUORVEL_TYPING_ITERATIONS") > 0
+                                   ? qEnvironmentVariableIntValue("QUORVEL_TYPING_ITERATIONS")
+                               : paragraphs > 1000 ? 30
+                                                   : 200;
         for (const Kind kind : {Kind::Ours, Kind::OursMap, Kind::Bare}) {
             const auto add = [&](Place place, Key key) {
                 const std::string c = caseName(paragraphs, place, key);
