@@ -20,6 +20,7 @@ class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
 class DocumentWorkflows;
+class CoalescedCall;
 class EditTarget;
 class FileTransferJob;
 class FindDialog;
@@ -262,4 +263,6 @@ private:
     DocumentRecovery *m_recovery = nullptr;
     QActionGroup *m_autosaveIntervals = nullptr;
     EditTarget *m_editTarget = nullptr;
+    CoalescedCall *m_editActionsUpdate = nullptr;
+    bool m_clipboardHasText = false; // read when the clipboard changes, not at every key
 };
