@@ -75,7 +75,7 @@ void appendRtfText(QByteArray &rtf, const QString &text)
 
 } // namespace
 
-RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf, bool withHtml)
+RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf, bool withHtml, int headingEvery)
 {
     RichTextCorpus corpus;
     Random random(20240514);
@@ -101,6 +101,19 @@ RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf, bool withHtml)
     static const char *const htmlAlign[] = {"", " align=\"center\"", " align=\"right\"",
                                             " align=\"justify\""};
     for (int p = 0; p < paragraphs; ++p) {
+        if (headingEvery > 0 && p % headingEvery == 0) {
+            const QString heading = QStringLiteral("Раздел %1 section").arg(p / headingEvery + 1);
+            if (withRtf) {
+                corpus.rtf.append("\\pard\\sa195 {\\f0\\fs32\\b ");
+                appendRtfText(corpus.rtf, heading);
+                corpus.rtf.append("}\\par\r\n");
+            }
+            if (withHtml)
+                corpus.html.append(
+                    "<p style=\"margin-top:0px; margin-bottom:13px;\"><span style=\"font-family:'Calibri'; "
+                    "font-size:16pt; font-weight:700;\">" +
+                    heading.toHtmlEscaped().toUtf8() + "</span></p>\n");
+        }
         const int align = random.chance(80) ? 0 : 1 + random.below(3);
         const int spaceAfter = random.chance(50) ? 195 : 0; // 13 px
         if (withRtf) {

@@ -11,5 +11,7 @@ struct RichTextCorpus
     QByteArray html;
 };
 
-// paragraphs = 50000 gives about 10 MB of RTF.
-RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf = true, bool withHtml = true);
+// paragraphs = 50000 gives about 10 MB of RTF. headingEvery > 0 puts a 16 pt bold heading before
+// every that many paragraphs; the other paragraphs stay as they are without headings.
+RichTextCorpus makeRichTextCorpus(int paragraphs, bool withRtf = true, bool withHtml = true,
+                                  int headingEvery = 0);

@@ -22,6 +22,11 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     QFont font(DocumentText::EditorFontName);
     font.setPointSize(DocumentText::EditorPointSize);
     setFont(font);
+    // Left to right unless a paragraph says otherwise: without a direction the layout scans every
+    // paragraph after an edit for one. Loaded documents take this option over.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
     // Pictures stay encoded in the document and are decoded at the size shown.
     PictureDisplay::install(document());
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::reportCaret);

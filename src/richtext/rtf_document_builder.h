@@ -57,7 +57,7 @@ private:
     QString m_run;
     int m_runFormat = -1;
     int m_blockFormat = RtfFormatCache::DefaultBlockFormatId;
-    int m_appliedBlockFormat = RtfFormatCache::DefaultBlockFormatId;
+    int m_appliedBlockFormat = -1; // none: the block the cursor starts in has a format of its own
     bool m_pendingBlock = false;
     bool m_pendingLineBreak = false;
     int m_pendingTabs = 0;

@@ -68,6 +68,9 @@ QTextCharFormat RtfFormatCache::makeCharFormat(const RtfCharProps &props) const
 QTextBlockFormat RtfFormatCache::makeBlockFormat(const RtfParaProps &props)
 {
     QTextBlockFormat format;
+    // Left to right unless stated: a paragraph without a direction makes the layout scan its text
+    // for one at every edit before it, which at tens of thousands of paragraphs is most of a key.
+    format.setLayoutDirection(props.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     switch (props.alignment) {
     case RtfParaProps::Left:
         break;

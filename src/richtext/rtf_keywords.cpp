@@ -116,6 +116,8 @@ constexpr Entry Keywords[] = {
     {"slmult", K::LineMultiple},
     {"intbl", K::InTable},
     {"itap", K::TableLevel},
+    {"rtlpar", K::RightToLeftParagraph},
+    {"ltrpar", K::LeftToRightParagraph},
 
     {"par", K::Par},
     {"line", K::Line},

@@ -65,6 +65,8 @@ enum class RtfKeyword : quint8
     LineMultiple,
     InTable,
     TableLevel,
+    RightToLeftParagraph,
+    LeftToRightParagraph,
     // Structure and special characters
     Par,
     Line,

@@ -438,6 +438,12 @@ bool RtfParser::handleParaWord(RtfKeyword keyword, const Token &token)
     case RtfKeyword::TableLevel:
         para.inTable = token.parameter > 0;
         break;
+    case RtfKeyword::RightToLeftParagraph:
+        para.rightToLeft = true;
+        break;
+    case RtfKeyword::LeftToRightParagraph:
+        para.rightToLeft = false;
+        break;
     default:
         return false;
     }

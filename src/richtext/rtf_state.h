@@ -49,7 +49,8 @@ struct RtfParaProps
     int lineSpacing = 0;       // \slN: 0 = single; < 0 exact; > 0 at least, or 240ths of a line
     bool lineMultiple = false; // \slmult1
     Alignment alignment = Left;
-    bool inTable = false; // not a format: decides what \par means
+    bool rightToLeft = false; // \rtlpar; stated or not, the paragraph gets an explicit direction
+    bool inTable = false;     // not a format: decides what \par means
 
     friend bool operator==(const RtfParaProps &, const RtfParaProps &) = default;
 };
@@ -57,7 +58,8 @@ struct RtfParaProps
 inline size_t qHash(const RtfParaProps &p, size_t seed = 0)
 {
     return qHashMulti(seed, p.leftIndent, p.rightIndent, p.firstLineIndent, p.spaceBefore, p.spaceAfter,
-                      p.lineSpacing, int(p.lineMultiple) | (p.alignment << 1) | (p.inTable << 4));
+                      p.lineSpacing,
+                      int(p.lineMultiple) | (p.alignment << 1) | (p.inTable << 4) | (p.rightToLeft << 5));
 }
 
 struct RtfFont

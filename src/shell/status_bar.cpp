@@ -108,6 +108,9 @@ void ViewTextStatusBar::showNotice(const QString &text, int milliseconds)
 
 void ViewTextStatusBar::showModifiedMark(bool modified)
 {
+    if (m_modifiedShown == modified)
+        return;
+    m_modifiedShown = modified;
     RzStatusPaneModif->setText(modified ? QStringLiteral("M") : QString());
     setPaneColors(RzStatusPaneModif,
                   modified ? QStringLiteral("background: #ffff00; color: red; font-weight: bold;")

@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -45,4 +46,7 @@ public:
 private:
     std::function<bool()> m_overwriteQuery;
     QTimer *m_timer = nullptr;
+    // The mark shown; none before the first. Typing asks for it at every key, and a style sheet
+    // set again re-polishes and lays out the whole bar.
+    std::optional<bool> m_modifiedShown;
 };

@@ -22,6 +22,7 @@ class DocumentRecovery;
 class RecoveryKeyStore;
 class QActionGroup;
 class DocumentWorkflows;
+class CoalescedCall;
 class EditTarget;
 class FileTransferJob;
 class FindDialog;
@@ -277,4 +278,6 @@ private:
     EditTarget *m_editTarget = nullptr;
     ClipboardGuard *m_clipboardGuard = nullptr;
     DocumentOpenQueue *m_openQueue = nullptr;
+    CoalescedCall *m_editActionsUpdate = nullptr;
+    bool m_clipboardHasText = false; // read when the clipboard changes, not at every key
 };

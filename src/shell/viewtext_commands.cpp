@@ -9,6 +9,7 @@
 #include "editor/edit_window.h"
 #include "editor/richedit.h"
 #include "platform/prompts.h"
+#include "shell/coalesced_call.h"
 #include "shell/document_workflows.h"
 #include "shell/edit_target.h"
 #include "shell/status_bar.h"
@@ -122,10 +123,10 @@ void TFmViewText::connectCommands()
             edit->FormActivate();
             if (m_documents)
                 m_documents->checkFileOnDisk(*edit);
-            connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, this,
-                    &TFmViewText::updateEditActions, Qt::UniqueConnection);
-            connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, this,
-                    &TFmViewText::updateEditActions, Qt::UniqueConnection);
+            connect(edit->RzRichEdit1, &QTextEdit::currentCharFormatChanged, m_editActionsUpdate,
+                    &CoalescedCall::request, Qt::UniqueConnection);
+            connect(edit->RzRichEdit1, &QTextEdit::cursorPositionChanged, m_editActionsUpdate,
+                    &CoalescedCall::request, Qt::UniqueConnection);
         }
         if (mdiArea->subWindowList().isEmpty()) {
             // The last document has gone: its panes show nothing of it any more.
@@ -170,6 +171,8 @@ void TFmViewText::connectEditCommands()
 {
     const MainActions &a = actions;
     m_editTarget = new EditTarget(this);
+    // Typing emits several of the signals below per key; the states are read once after them.
+    m_editActionsUpdate = new CoalescedCall([this] { updateEditActions(); }, this);
     const auto onEdit = [this](QAction *action, void (QTextEdit::*onText)(), auto onLine) {
         connect(action, &QAction::triggered, this, [this, onText, onLine] {
             QWidget *target = m_editTarget->widget();
@@ -218,23 +221,32 @@ void TFmViewText::connectEditCommands()
     // The enabled states follow the target control, its selection and the clipboard.
     connect(m_editTarget, &EditTarget::changed, this, [this](QWidget *now) {
         if (auto *text = qobject_cast<QTextEdit *>(now)) {
-            connect(text, &QTextEdit::selectionChanged, this, &TFmViewText::updateEditActions,
+            connect(text, &QTextEdit::selectionChanged, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
-            connect(text, &QTextEdit::undoAvailable, this, &TFmViewText::updateEditActions,
+            connect(text, &QTextEdit::undoAvailable, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
-            connect(text, &QTextEdit::redoAvailable, this, &TFmViewText::updateEditActions,
+            connect(text, &QTextEdit::redoAvailable, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
-            connect(text, &QTextEdit::textChanged, this, &TFmViewText::updateEditActions,
+            connect(text, &QTextEdit::textChanged, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
         } else if (auto *line = qobject_cast<QLineEdit *>(now)) {
-            connect(line, &QLineEdit::selectionChanged, this, &TFmViewText::updateEditActions,
+            connect(line, &QLineEdit::selectionChanged, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
-            connect(line, &QLineEdit::textChanged, this, &TFmViewText::updateEditActions,
+            connect(line, &QLineEdit::textChanged, m_editActionsUpdate, &CoalescedCall::request,
                     Qt::UniqueConnection);
         }
         updateEditActions();
     });
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TFmViewText::updateEditActions);
+    // Asking the clipboard for its contents is a round trip to its owner: once per change.
+    const auto readClipboard = [this] {
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        m_clipboardHasText = data && data->hasText();
+    };
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this, readClipboard] {
+        readClipboard();
+        m_editActionsUpdate->request();
+    });
+    readClipboard();
     updateEditActions();
 }
 
@@ -259,8 +271,7 @@ void TFmViewText::updateEditActions()
     a.EditCopy1->setEnabled(selection);
     a.EditCut1->setEnabled(selection && writable);
     a.EditDelete1->setEnabled(selection && writable);
-    a.EditPaste1->setEnabled(writable && QApplication::clipboard()->mimeData() &&
-                             QApplication::clipboard()->mimeData()->hasText());
+    a.EditPaste1->setEnabled(writable && m_clipboardHasText);
     a.EditSelectAll1->setEnabled(hasText);
     a.EditUndo1->setEnabled(undo);
     a.EditRedo1->setEnabled(redo);

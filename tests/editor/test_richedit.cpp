@@ -182,6 +182,21 @@ private slots:
         QCOMPARE(edit.lineCount(), 1);
     }
 
+    // Paragraphs without a direction of their own read left to right, new, typed and loaded
+    // alike, so the layout never scans their text for one.
+    void paragraphsReadLeftToRight()
+    {
+        RichEdit edit;
+        QCOMPARE(edit.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+        edit.setPlainText(QStringLiteral("plain\nтекст"));
+        QCOMPARE(edit.document()->lastBlock().textDirection(), Qt::LeftToRight);
+        QVERIFY(edit.loadFromData("{\\rtf1\\ansi one\\par two}", 1251).ok);
+        QCOMPARE(edit.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+        QVERIFY(edit.loadFromData("plain text", 1251).ok);
+        QCOMPARE(edit.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+        QCOMPARE(edit.document()->firstBlock().textDirection(), Qt::LeftToRight);
+    }
+
     void caretLineAndColumnCountFromOne()
     {
         RichEdit edit;

@@ -97,6 +97,8 @@ private slots:
     void charFormat();
     void blockFormat_data();
     void blockFormat();
+    void paragraphDirection_data();
+    void paragraphDirection();
     void inlineText_data();
     void inlineText();
     void codePageChoice_data();
@@ -363,6 +365,38 @@ void TestRtfReader::blockFormat()
     QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
     QVERIFY2(!loaded.document->find(anchor).isNull(), qPrintable(anchor));
     QCOMPARE(propertyValue(blockFormatAt(*loaded.document, anchor), property), expected);
+}
+
+// Every paragraph gets an explicit direction: the one it states, left to right otherwise.
+// One letter per paragraph: L left to right, R right to left.
+void TestRtfReader::paragraphDirection_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("none stated") << QByteArray("{\\rtf1\\ansi one\\par two}") << u"LL"_s;
+    QTest::newRow("rtl then pard") << QByteArray("{\\rtf1\\ansi \\rtlpar one\\par\\pard two}") << u"RL"_s;
+    QTest::newRow("rtl carries to the next paragraph")
+        << QByteArray("{\\rtf1\\ansi\\pard\\rtlpar one\\par two}") << u"RR"_s;
+    QTest::newRow("ltr after rtl") << QByteArray(
+                                          "{\\rtf1\\ansi\\pard\\rtlpar one\\par\\ltrpar two\\par three}")
+                                   << u"RLL"_s;
+    QTest::newRow("rtl in a group ends with it")
+        << QByteArray("{\\rtf1\\ansi{\\rtlpar one\\par}two}") << u"RL"_s;
+}
+
+void TestRtfReader::paragraphDirection()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    Loaded loaded = load(rtf);
+    QVERIFY2(loaded.result.ok, qPrintable(loaded.result.error));
+    QString directions;
+    for (QTextBlock block = loaded.document->begin(); block.isValid(); block = block.next()) {
+        const Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+        directions += direction == Qt::LeftToRight ? u'L' : direction == Qt::RightToLeft ? u'R' : u'?';
+    }
+    QCOMPARE(directions, expected);
 }
 
 void TestRtfReader::inlineText_data()

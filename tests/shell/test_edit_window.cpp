@@ -9,6 +9,28 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the style changes a widget goes through.
+class StyleChanges : public QObject
+{
+public:
+    explicit StyleChanges(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
 namespace {
 
 QStringList visibleCaptions(QMenu *menu)
@@ -126,6 +148,91 @@ private slots:
         edit->MOpenFile = true;
         ShellFixture::type(edit, QStringLiteral("c"));
         QVERIFY(mark->text().isEmpty());
+    }
+
+    // The mark's colours come from a style sheet; set again at every key it re-polishes the pane
+    // and lays out the whole status bar, so it is set only when the mark flips.
+    void modifiedMarkIsRestyledOnlyWhenItFlips()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        QLabel *mark = w.statusPanes->RzStatusPaneModif;
+        const QString unmodifiedStyle = mark->styleSheet();
+        StyleChanges changes(mark);
+        for (const QString &text : {u"a"_s, u"b"_s, u"c"_s})
+            ShellFixture::type(edit, text);
+        QCOMPARE(mark->text(), u"M"_s);
+        QCOMPARE(changes.count, 1);
+        QVERIFY(mark->styleSheet() != unmodifiedStyle);
+        edit->RzRichEdit1->setModified(false);
+        edit->RzRichEdit1Change();
+        edit->RzRichEdit1Change();
+        QVERIFY(mark->text().isEmpty());
+        QCOMPARE(mark->styleSheet(), unmodifiedStyle);
+        QCOMPARE(changes.count, 2);
+    }
+
+    // Typing a character, Enter and Backspace where the caret stands at the start, the middle
+    // and the end: the caret and its panes end where the edit leaves them.
+    void editsKeepCaretAndPanes_data()
+    {
+        QTest::addColumn<int>("line");   // 1-based, as the panes count
+        QTest::addColumn<int>("column"); // 1-based
+        QTest::newRow("start") << 1 << 1;
+        QTest::newRow("middle") << 2 << 4;
+        QTest::newRow("end") << 3 << 6;
+    }
+
+    void editsKeepCaretAndPanes()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        RichEdit *rich = edit->RzRichEdit1;
+        rich->setPlainText(u"first\nsecond\nthird"_s);
+        rich->setSelection(rich->lineIndex(line - 1) + column - 1, 0);
+        rich->setFocus();
+        const auto expect = [&](int l, int c) {
+            QCoreApplication::processEvents();
+            QCOMPARE(rich->textCursor().blockNumber() + 1, l);
+            QCOMPARE(rich->textCursor().positionInBlock() + 1, c);
+            QCOMPARE(w.statusPanes->RzStatusPane->text(), u"L "_s + QString::number(l));
+            QCOMPARE(w.statusPanes->RzStatusPane1->text(), u"C "_s + QString::number(c));
+        };
+        QTest::keyClick(rich, Qt::Key_X);
+        expect(line, column + 1);
+        QTest::keyClick(rich, Qt::Key_Return);
+        expect(line + 1, 1);
+        QCOMPARE(rich->lineCount(), 4);
+        QTest::keyClick(rich, Qt::Key_Backspace);
+        expect(line, column + 1);
+        QTest::keyClick(rich, Qt::Key_Backspace);
+        expect(line, column);
+        QCOMPARE(rich->toPlainText(), u"first\nsecond\nthird"_s);
+    }
+
+    // Paste follows the clipboard; the states are read once the pending signals are through.
+    void pasteFollowsTheClipboard()
+    {
+        ShellFixture f;
+        TFmViewText &w = f.start();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TFmEditWindow *edit = f.addDocument(QStringLiteral("/d/a.rtf"));
+        edit->RzRichEdit1->setFocus();
+        QApplication::clipboard()->setText(u"pasted"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(w.actions.EditPaste1->isEnabled());
+        QApplication::clipboard()->clear();
+        QCoreApplication::processEvents();
+        QVERIFY(!w.actions.EditPaste1->isEnabled());
+        QApplication::clipboard()->setText(u"again"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(w.actions.EditPaste1->isEnabled());
     }
 
     void caretPanesCountFromOne()
@@ -387,6 +494,7 @@ private slots:
         rich->setFocus();
         QTest::keyClicks(rich, QStringLiteral("copy me"));
         rich->selectAll();
+        QCoreApplication::processEvents(); // the edit actions follow once the signals are through
         const QList<QAction *> editCommands = {w.actions.EditCopy1, w.actions.EditCut1, w.actions.EditDelete1,
                                                w.actions.EditSelectAll1, w.actions.EditUndo1};
 

@@ -226,6 +226,7 @@ private slots:
             const bool drawnBold =
                 resolveCharAttributes(re->textCursor().charFormat(), re->document()->defaultFont(), 1).bold;
             QCOMPARE(drawnBold, line == 1);
+            QCoreApplication::processEvents(); // the buttons follow once the signals are through
             QCOMPARE(w.actions.RichEditBold1->isChecked(), drawnBold);
         }
 

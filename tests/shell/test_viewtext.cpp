@@ -529,6 +529,7 @@ private slots:
 
         QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(rich->toPlainText() != QStringLiteral("word"));
+        QCoreApplication::processEvents(); // the edit actions follow once the signals are through
         QVERIFY(w.actions.EditRedo1->isEnabled());
         QTest::keyClick(rich, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(rich->toPlainText(), QStringLiteral("word"));
