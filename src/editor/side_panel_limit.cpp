@@ -27,8 +27,10 @@ int SidePanelLimit::fittedWidth(int preferred, int minimum, int splitterWidth)
 
 bool SidePanelLimit::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_splitter && event->type() == QEvent::Resize) ||
-        (watched == m_panel && event->type() == QEvent::Show))
+    // The event type first: the splitter also sends events while it is being destroyed, when
+    // it is no longer a splitter to compare with.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize && watched == m_splitter) || (type == QEvent::Show && watched == m_panel))
         fit();
     return QObject::eventFilter(watched, event);
 }
