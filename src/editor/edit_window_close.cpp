@@ -49,7 +49,9 @@ bool TFmEditWindow::FormCloseQuery()
     switch (m_host.prompts().message(question)) {
     case Yes:
         m_host.saveDocument(*this);
-        return true;
+        // A save that failed or was called off leaves the edits only in this window, which
+        // therefore stays open; an emptied document is never written, and closes as before.
+        return !RzRichEdit1->isModified() || RzRichEdit1->document()->isEmpty();
     case No:
         return true;
     default:

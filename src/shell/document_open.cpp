@@ -100,6 +100,15 @@ void DocumentWorkflows::OpenFile(const QString &givenPath)
         return;
     }
 
+    {
+        // A file container, by name or by tag, is a file to restore, not a document.
+        QFile file(NMFile);
+        if (file.open(QIODevice::ReadOnly) && looksLikeFileContainer(file, NMFile)) {
+            file.close();
+            m_view.decryptFileContainer(NMFile);
+            return;
+        }
+    }
     LoadedDocument document;
     if (!readDocument(NMFile, document))
         return;
@@ -141,12 +150,6 @@ bool DocumentWorkflows::readDocument(const QString &NMFile, LoadedDocument &docu
         return false;
     }
     const QString name = QFileInfo(NMFile).fileName();
-    // A file container, by name or by tag, is a file to restore, not a document.
-    if (looksLikeFileContainer(file, NMFile)) {
-        file.close();
-        m_view.decryptFileContainer(NMFile);
-        return;
-    }
     // An age document is told by its first bytes, whatever its name.
     const bool age = probeAge(file).isAge;
     const DocContainerProbe probe = probeDocContainer(file);

@@ -27,13 +27,16 @@ public:
     QStringList calls;
 
     void OpenFile(const QString &NMFile) override { calls.append(QStringLiteral("OpenFile ") + NMFile); }
+    // A recorded save succeeds as a real one would: the document is saved.
     void SaveFileExist(TFmEditWindow &window) override
     {
         calls.append(QStringLiteral("SaveFileExist ") + window.NameFile);
+        window.RzRichEdit1->setModified(false);
     }
     void SaveAsFile(TFmEditWindow &window) override
     {
         calls.append(QStringLiteral("SaveAsFile ") + window.NameFile);
+        window.RzRichEdit1->setModified(false);
     }
 };
 

@@ -48,6 +48,8 @@ TFmEditWindow *selectedDocument(ShellFixture &f, TType_doc type, bool age = fals
     rich->setFontWeight(QFont::Normal);
     rich->insertPlainText(QStringLiteral("\nвторая строка"));
     rich->selectAll();
+    // The edit commands follow the selection once the event loop has turned.
+    QCoreApplication::processEvents();
     return edit;
 }
 

@@ -93,14 +93,9 @@ QString reloadQuestion(const QString &name)
 }
 
 // A folder with one document, opened; the test plays the other program.
-class ChangedFixture : public ShellFixture
+class ChangedFixture : public DocumentFolderFixture
 {
 public:
-    ChangedFixture() { start({}, false); }
-
-    DocumentWorkflows &docs() { return window->workflows(); }
-    QString path(const QString &name) const { return m_files.filePath(name); }
-
     void writeFile(const QString &name, const QByteArray &bytes, int secondsLater = 0) const
     {
         QFile file(path(name));
@@ -110,12 +105,6 @@ public:
         if (secondsLater != 0)
             file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater),
                              QFileDevice::FileModificationTime);
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     TFmEditWindow *open(Kind kind, const QByteArray &word)
@@ -146,7 +135,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_files;
     TFmEditWindow *m_other = nullptr;
 };
 
@@ -220,6 +208,32 @@ private slots:
             QCOMPARE(f.readFile(name), before);
             QVERIFY(edit->RzRichEdit1->isModified());
         }
+    }
+
+    // Closing with "Да" while the save is called off keeps the window and the edits: the save
+    // never happened, so closing would lose them.
+    void closingKeepsTheWindowWhenTheSaveIsCalledOff()
+    {
+        ChangedFixture f;
+        const QString name = nameOf(Kind::Container);
+        TFmEditWindow *edit = f.open(Kind::Container, "first");
+        QVERIFY(edit);
+        ChangedFixture::type(edit, QStringLiteral("mine "));
+        f.writeFile(name, bytesOf(Kind::Container, "theirs"), 10);
+
+        f.prompts.clear();
+        f.prompts.answerMessage(0); // "Да" to the close question
+        f.prompts.answerMessage(2); // "Отменить" to the changed-on-disk question
+        QVERIFY(!edit->close());
+        QVERIFY(f.prompts.allAnswered());
+        QCOMPARE(f.window->activeEditWindow(), edit);
+        QVERIFY(edit->RzRichEdit1->isModified());
+        QVERIFY(edit->RzRichEdit1->toPlainText().contains(QStringLiteral("mine ")));
+
+        // Once the save is let through, the window closes.
+        f.prompts.answerMessage(0);
+        f.prompts.answerMessage(0);
+        QVERIFY(edit->close());
     }
 
     // Our own saves, a file only touched and the activations ask nothing.
