@@ -105,14 +105,14 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &sum
     return keys;
 }
 
-QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys)
+QByteArray readAgeDocument(const CommandLine &cl, QIODevice &in, const QString &path, AgeDecryptKeys &keys)
 {
-    keys = ageDecryptKeys(cl, file);
-    AgeFileRead read = readAgeFile(file.fileName(), keys);
+    keys = ageDecryptKeys(cl, readSummary(in, path), path);
+    AgeFileRead read = readAge(in, keys);
     if (read.result.status != AgeStatus::Ok) {
         if (keys.passphrase)
             secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
-        failAge(read.result.status, read.result.detail, file.fileName());
+        failAge(read.result.status, read.result.detail, path);
     }
     return std::move(read.payload);
 }

@@ -25,9 +25,10 @@ AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, QIODevice &in);
 // setting's limit, or needing more than half the physical memory, fails before the password is
 // asked. path names the input in messages.
 AgeDecryptKeys ageDecryptKeys(const CommandLine &cl, const AgeHeaderSummary &summary, const QString &path);
-// The whole payload of an age document (a document is held whole anyway); keys gets what was
-// used, so a caller may keep the passphrase (and wipes it).
-QByteArray readAgeDocument(const CommandLine &cl, QFile &file, AgeDecryptKeys &keys);
+// The whole payload of an age document read from in, a file or what a stream held (a document
+// is held whole anyway); keys gets what was used, so a caller may keep the passphrase (and
+// wipes it). path names the input in messages.
+QByteArray readAgeDocument(const CommandLine &cl, QIODevice &in, const QString &path, AgeDecryptKeys &keys);
 
 // The header as info and file-info print it: no key needed, nothing decrypted.
 QJsonObject ageInfo(QIODevice &in, const QString &path);

@@ -3,11 +3,14 @@
 #include "age/age_file.h"
 #include "cli/age_support.h"
 #include "cli/cli_common.h"
+#include "crypto/secure_wipe.h"
 #include "document/doc_container.h"
 #include "document/document_text.h"
 #include "platform/codepage.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -19,12 +22,11 @@ TFontBookmark emptyStyles()
     return {empty, empty, empty};
 }
 
-QByteArray readAll(QFile &file)
+QByteArray readAll(QIODevice &in, const QString &path)
 {
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw CliError(ExitIoError,
-                       QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    QByteArray data = in.readAll();
+    if (const auto *file = qobject_cast<QFileDevice *>(&in); file && file->error() != QFileDevice::NoError)
+        throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file->errorString()));
     return data;
 }
 
@@ -47,9 +49,25 @@ void keepAgePassphrase(QByteArray &utf8, int codePage, OpenedDocument &doc)
 
 void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &doc)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    QFile source(path);
+    const bool opened = path == QLatin1String("-")
+                            ? source.open(0, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+                            : source.open(QIODevice::ReadOnly);
+    if (!opened)
+        throw CliError(ExitIoError, QStringLiteral("cannot open %1: %2").arg(path, source.errorString()));
+    // A pipe, a FIFO or standard input is read whole first (a document is held whole anyway):
+    // the probes below look ahead and go back.
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    QIODevice *device = &source;
+    if (source.isSequential()) {
+        streamed = readAll(source, path);
+        buffer.open(QIODevice::ReadOnly);
+        device = &buffer;
+    }
+    const auto wipeStreamed =
+        qScopeGuard([&streamed] { secureWipe(streamed.data(), size_t(streamed.size())); });
+    QIODevice &file = *device;
     // One code page serves the password, the style names and the text, as the editor's setting
     // does; --codepage stands in for that setting.
     const int codePage = cl.codePage();
@@ -66,7 +84,7 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
         doc.type = TType_doc::Crp;
         doc.style.Type_Doc = doc.type;
         AgeDecryptKeys keys;
-        payload = readAgeDocument(cl, file, keys);
+        payload = readAgeDocument(cl, file, path, keys);
         if (keys.passphrase)
             keepAgePassphrase(*keys.passphrase, codePage, doc);
     } else if (probe.status == DocReadStatus::NotContainer) {
@@ -77,7 +95,7 @@ void openDocument(const CommandLine &cl, const QString &path, OpenedDocument &do
         mode = DocumentText::openingMode(doc.type);
         if (!file.seek(0))
             throw CliError(ExitIoError, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        payload = readAll(file);
+        payload = readAll(file, path);
     } else {
         if (probe.status != DocReadStatus::Ok)
             throw CliError(exitCodeFor(probe.status), messageFor(probe.status, path));

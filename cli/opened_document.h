@@ -37,6 +37,13 @@ struct OpenedDocument
     ~OpenedDocument() { secureWipe(passphrase.data(), size_t(passphrase.size())); }
 };
 
+// What the help of a command that opens a document says of reading one from a stream.
+inline QString documentStreamNote()
+{
+    return QStringLiteral(" A document may also be \"-\" (standard input), /dev/stdin or a FIFO: it is read "
+                          "whole before it is opened.");
+}
+
 // The opening rules of the editor: a container, whatever its name, holds rich text unless its
 // style block says otherwise and is loaded in rich-text mode; an age file, told by its header
 // whatever its name, is loaded as a container without a style block; a plain file's extension

@@ -87,7 +87,8 @@ int runDocMap(const QStringList &args)
             "\"children\": [...]}].\n"
             "Only an encrypted document stores map styles, so a plain .rtf file has an empty map; a "
             "plain-text document (TxT, CrpTxT or .txt) has none. An empty map prints nothing, or [] "
-            "as JSON."),
+            "as JSON.") +
+            documentStreamNote(),
         QStringLiteral("FILE"));
     cl.parser().addOption({QStringLiteral("json"), QStringLiteral("Print the map as JSON.")});
     cl.addPasswordOptions();

@@ -150,7 +150,8 @@ int runDocOpen(const QStringList &args)
             "Opens FILE (an encrypted document, an age file or a plain file) as the editor does and "
             "prints its text: plain text with one line per paragraph, RTF as the editor "
             "saves it, or JSON with the document's type, styles and formatted paragraphs. "
-            "--codepage also gives the code page of plain text and RTF."),
+            "--codepage also gives the code page of plain text and RTF.") +
+            documentStreamNote(),
         QStringLiteral("FILE"));
     cl.parser().addOption({QStringLiteral("format"), QStringLiteral("text (default), rtf or json."),
                            QStringLiteral("format"), QStringLiteral("text")});
@@ -198,7 +199,8 @@ int runDocConvert(const QStringList &args)
             "of the given type: Crp (encrypted rich text), CrpTxT (encrypted plain text), "
             "Rtf or TxT. An encrypted IN keeps its password, map styles and map flag (an age IN its "
             "passphrase, when the code page has its characters). "
-            "--codepage also gives the code page of plain text and RTF."),
+            "--codepage also gives the code page of plain text and RTF.") +
+            documentStreamNote(),
         QStringLiteral("IN"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},

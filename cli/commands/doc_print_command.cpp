@@ -102,7 +102,8 @@ int runDocPrint(const QStringList &args)
             "PDF file of A4 portrait pages, through the same page layout as the editor's printing: "
             "the text is wrapped to the space between the margins and cut into pages of its height. "
             "OUT is written through a temporary file, so a failed or stopped print (Ctrl+C, exit code "
-            "130) leaves no half-written PDF and whatever OUT held stays."),
+            "130) leaves no half-written PDF and whatever OUT held stays.") +
+            documentStreamNote(),
         QStringLiteral("FILE"));
     cl.parser().addOptions({
         {{QStringLiteral("o"), OutputOption},

@@ -471,15 +471,21 @@ QString saveAgeFile(const QString &path, QByteArrayView payload, const AgeEncryp
 
 AgeFileRead readAgeFile(const QString &path, const AgeDecryptKeys &keys)
 {
-    AgeFileRead read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        AgeFileRead read;
         read.result = failed(read.result, AgeStatus::ReadError, file.errorString());
         return read;
     }
+    return readAge(file, keys);
+}
+
+AgeFileRead readAge(QIODevice &in, const AgeDecryptKeys &keys)
+{
+    AgeFileRead read;
     QBuffer out(&read.payload);
     out.open(QIODevice::WriteOnly);
-    read.result = decryptAge(file, out, keys);
+    read.result = decryptAge(in, out, keys);
     out.close();
     if (read.result.status != AgeStatus::Ok) {
         secureWipe(read.payload.data(), size_t(read.payload.size()));

@@ -124,6 +124,8 @@ struct AgeFileRead
     QByteArray payload; // only when result.status is Ok
 };
 [[nodiscard]] AgeFileRead readAgeFile(const QString &path, const AgeDecryptKeys &keys);
+// The same from a device read from where it stands.
+[[nodiscard]] AgeFileRead readAge(QIODevice &in, const AgeDecryptKeys &keys);
 
 // A short English description of a status, for messages.
 QString ageStatusText(AgeStatus status);

@@ -423,6 +423,47 @@ private slots:
         QVERIFY(help.contains("256 KiB"));
     }
 
+    // The document commands take a document from standard input too, age or container or plain,
+    // read whole before they look at it.
+    void documentsFromAStream_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("- age") << QStringLiteral("-") << QStringLiteral("age");
+        QTest::newRow("- armoured age") << QStringLiteral("-") << QStringLiteral("armoured");
+        QTest::newRow("/dev/stdin container") << QStringLiteral("/dev/stdin") << QStringLiteral("container");
+        QTest::newRow("- plain RTF") << QStringLiteral("-") << QStringLiteral("plain");
+    }
+    void documentsFromAStream()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, kind);
+        CliRunner cli;
+        const QString pw = cli.passwordFile(Passphrase);
+        const QString rtf = cli.writeFile(QStringLiteral("a.rtf"), "{\\rtf1\\ansi Streamed words\\par}");
+        QStringList encrypt = {
+            QStringLiteral("doc-encrypt"),     rtf, QStringLiteral("-o"), cli.path(QStringLiteral("sealed")),
+            QStringLiteral("--password-file"), pw};
+        if (kind != QLatin1String("container"))
+            encrypt << QStringLiteral("--format") << QStringLiteral("age");
+        if (kind == QLatin1String("armoured"))
+            encrypt << QStringLiteral("--armor");
+        if (kind != QLatin1String("plain"))
+            QCOMPARE(cli.run(encrypt).exitCode, 0);
+        const QByteArray bytes =
+            cli.readFile(kind == QLatin1String("plain") ? QStringLiteral("a.rtf") : QStringLiteral("sealed"));
+
+        auto r = cli.run({QStringLiteral("doc-open"), input, QStringLiteral("--password-file"), pw}, bytes);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.out, QByteArray("Streamed words\n"));
+        r = cli.run({QStringLiteral("doc-convert"), input, QStringLiteral("-o"),
+                     cli.path(QStringLiteral("out.txt")), QStringLiteral("--type"), QStringLiteral("TxT"),
+                     QStringLiteral("--password-file"), pw},
+                    bytes);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(cli.readFile(QStringLiteral("out.txt")).startsWith("Streamed words"));
+    }
+
     void documents_data()
     {
         QTest::addColumn<bool>("withKey");
