@@ -261,9 +261,8 @@ bool FileReplacement::isTemporaryName(const QString &fileName)
         !fileName.endsWith(suffix))
         return false;
     const QStringView digits = QStringView(fileName).mid(prefix.size(), TemporaryDigits);
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 FileReplacement::FileReplacement(const QString &path, bool followLinks, const QString &backupPath)
@@ -360,8 +359,10 @@ bool FileReplacement::applyAttributes()
     // Owner first: a change of owner clears the set-id bits the mode then restores. Whoever may
     // not give the file away keeps at least its group where a member of it.
     if ((previous.st_uid != ::geteuid() || previous.st_gid != ::getegid()) &&
-        ::fchown(fd, previous.st_uid, previous.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), previous.st_gid);
+        ::fchown(fd, previous.st_uid, previous.st_gid) != 0 &&
+        ::fchown(fd, uid_t(-1), previous.st_gid) != 0) {
+        // Neither is permitted: the new file stays the saver's, as any new file would be.
+    }
     return ::fchmod(fd, previous.st_mode & 07777) == 0 || fail(lastSystemError());
 #else
     // The read-only attribute is all a file here carries of its permissions.
