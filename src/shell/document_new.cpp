@@ -68,6 +68,40 @@ int DocumentWorkflows::askPassword(bool confirm)
     return result;
 }
 
+bool DocumentWorkflows::tryPasswords(const QString &known, QString &password,
+                                     const std::function<PasswordTry(const QString &)> &attempt)
+{
+    const bool reuse = m_view.MenuShowPassword->isChecked();
+    QString untried = known;
+    bool knownFailed = false;
+    for (;;) {
+        if (!untried.isEmpty()) {
+            password = untried;
+            untried.clear();
+        } else {
+            if (knownFailed || !reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
+                if (askPassword(false) != int(ModalResult::Ok))
+                    return false;
+            }
+            password = m_view.FmInputPassword->MPResult;
+        }
+        switch (attempt(password)) {
+        case PasswordTry::Accepted:
+            return true;
+        case PasswordTry::Failed:
+            return false;
+        case PasswordTry::Wrong:
+            if (!known.isEmpty() && !knownFailed) {
+                knownFailed = true;
+                continue;
+            }
+            m_view.prompts().error(QStringLiteral("Не верный пароль."));
+            if (reuse && !knownFailed)
+                return false;
+        }
+    }
+}
+
 // No container is written under an empty password: the user is asked until one is given.
 bool DocumentWorkflows::obtainWritePassword(TFmEditWindow &window)
 {

@@ -192,47 +192,28 @@ bool DocumentWorkflows::readDocument(const QString &NMFile, LoadedDocument &docu
             if (!readAgeDocument(NMFile, password, document.identities, content.payload, knownPassword))
                 return false;
         } else if (container) {
-            const bool reuse = m_view.MenuShowPassword->isChecked();
             // A password the document was opened with is tried first, without a word; when it
             // fails, the dialog asks.
-            QString untried = knownPassword;
-            bool knownFailed = false;
-            for (;;) {
-                if (!untried.isEmpty()) {
-                    password = untried;
-                    untried.clear();
-                } else {
-                    if (knownFailed || !reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
-                        if (askPassword(false) != int(ModalResult::Ok))
-                            return false;
-                    }
-                    password = m_view.FmInputPassword->MPResult;
-                }
+            const bool opened = tryPasswords(knownPassword, password, [&](const QString &tried) {
                 DocReadResult read =
-                    readDocContainer(file, CodePage::passphraseBytes(password, codePage), codePage);
-                if (read.status == DocReadStatus::WrongPassword) {
-                    if (!knownPassword.isEmpty() && !knownFailed) {
-                        knownFailed = true;
-                        continue;
-                    }
-                    prompts.error(QStringLiteral("Не верный пароль."));
-                    if (reuse && !knownFailed)
-                        return false;
-                    continue;
-                }
+                    readDocContainer(file, CodePage::passphraseBytes(tried, codePage), codePage);
+                if (read.status == DocReadStatus::WrongPassword)
+                    return PasswordTry::Wrong;
                 if (read.status == DocReadStatus::DamagedAfterPassword && probe.version >= 32 &&
                     tooShortForStyleBlock(file.size())) {
                     prompts.error(QStringLiteral("Ошибка структуры файла: ") + NMFile);
-                    return false;
+                    return PasswordTry::Failed;
                 }
                 if (read.status != DocReadStatus::Ok) {
                     prompts.error(openError);
-                    return false;
+                    return PasswordTry::Failed;
                 }
                 content = std::move(read.content);
                 document.stamp = FileStamp::ofOpenFile(file);
-                break;
-            }
+                return PasswordTry::Accepted;
+            });
+            if (!opened)
+                return false;
         } else {
             if (!file.seek(0))
                 throw std::runtime_error("seek");

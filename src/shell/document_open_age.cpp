@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString WrongPassword = QStringLiteral("Не верный пароль.");
-
 // Why a passphrase check of this work factor is not even tried; empty when it may be. The
 // memory bound keeps a hostile or careless file from driving the computer into swap.
 QString workFactorRefusal(int workFactor, const AgeDecryptKeys &keys)
@@ -76,44 +74,23 @@ bool DocumentWorkflows::readAgeDocument(const QString &path, QString &password,
 
     // As for a container: a wrong passphrase asks again, unless the last accepted one is to be
     // used without asking.
-    const bool reuse = m_view.MenuShowPassword->isChecked();
-    QString untried = knownPassword;
-    bool knownFailed = false;
-    for (;;) {
-        if (!untried.isEmpty()) {
-            password = untried;
-            untried.clear();
-        } else {
-            if (knownFailed || !reuse || m_view.FmInputPassword->MPResult.isEmpty()) {
-                if (askPassword(false) != int(ModalResult::Ok))
-                    return false;
-            }
-            password = m_view.FmInputPassword->MPResult;
-        }
+    return tryPasswords(knownPassword, password, [&](const QString &tried) {
         AgeDecryptKeys keys = bounds;
-        keys.passphrase = password.toUtf8();
+        keys.passphrase = tried.toUtf8();
         AgeDocumentReader reader(path, keys);
         secureWipe(keys.passphrase->data(), size_t(keys.passphrase->size()));
         if (!prompts.waitForWork(QStringLiteral("Проверка пароля…"), reader.finished()))
-            return false;
+            return PasswordTry::Failed;
         AgeFileRead read = reader.take();
-        if (read.result.status == AgeStatus::NoMatch) {
-            if (!knownPassword.isEmpty() && !knownFailed) {
-                knownFailed = true;
-                continue;
-            }
-            prompts.error(WrongPassword);
-            if (reuse && !knownFailed)
-                return false;
-            continue;
-        }
+        if (read.result.status == AgeStatus::NoMatch)
+            return PasswordTry::Wrong;
         if (read.result.status != AgeStatus::Ok) {
             prompts.error(openError, ageStatusText(read.result.status));
-            return false;
+            return PasswordTry::Failed;
         }
         payload = std::move(read.payload);
-        return true;
-    }
+        return PasswordTry::Accepted;
+    });
 }
 
 // No password opens a document encrypted to keys: say so, and take the identities of a key file

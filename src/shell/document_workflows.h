@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QFileSystemWatcher;
 class TFmViewText;
 struct RecoveryRecord;
@@ -44,6 +46,19 @@ public:
 private:
     // The password dialog; with confirm, the password is typed twice. Returns a ModalResult.
     int askPassword(bool confirm);
+    // What one try of a password to open a document came to.
+    enum class PasswordTry
+    {
+        Accepted,
+        Wrong,
+        Failed, // said why; the open ends
+    };
+    // Tries passwords on a document being opened until one is accepted: first, without a word,
+    // known (the password it was opened with), then what the dialog gives, where the user chose
+    // so the last accepted one again. A wrong one typed is said and asked again, unless the
+    // reused one was wrong. False when the user gave up or a try failed.
+    bool tryPasswords(const QString &known, QString &password,
+                      const std::function<PasswordTry(const QString &)> &attempt);
     // For writing: asks while the window has no password. False when the user gave up.
     bool obtainWritePassword(TFmEditWindow &window);
 
